@@ -1,0 +1,16 @@
+#pragma once
+
+// The transition from the main menu into a category menu, and the category's prompt.
+
+#include "console/operation.hpp"
+
+namespace kuimaru::category {
+
+// Category k (1 traverse, 2 intersection, 3 inverse, 4 miscellaneous): from the press of its
+// key cap to the fifth caption of its key bar.
+console::Operations category_transition(int k);
+
+// The category's prompt over row 22, then colour 0, text mode 4.
+console::Operations category_prompt(int k);
+
+}  // namespace kuimaru::category

@@ -1,0 +1,46 @@
+#pragma once
+
+// Where the console's screen goes and where its function-key presses come from: the window,
+// or nothing at all (the headless console, with a virtual clock).
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "console/picture.hpp"
+#include "console/text_layer.hpp"
+
+namespace kuimaru::console {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Milliseconds since the console started: real in the window, virtual headless.
+  virtual double now_ms() const = 0;
+
+  // Makes the screen visible as drawn; `damage` is what changed since the last show.
+  virtual void show(const Picture& picture, const TextLayer& text, PixelRect damage) = 0;
+
+  // Handles the window's events without waiting; presses of F1 to F5 (1 to 5) are appended.
+  virtual void poll(std::deque<int>& presses) = 0;
+
+  // Handles the window's events until `deadline_ms` (for ever when empty), returning early
+  // once a press has been appended or the window is closed. Headless, the virtual clock
+  // simply moves to the deadline.
+  virtual void wait(std::optional<double> deadline_ms, std::deque<int>& presses) = 0;
+
+  // The user closed the window (or asked the program to end by a signal).
+  virtual bool closed() const = 0;
+
+  // Headless there is no one to wait for: a wait for a key with none pending would never end.
+  virtual bool can_wait_for_input() const = 0;
+
+  // Closes the window for good, when another program has been started in this one's place.
+  virtual void close() {}
+};
+
+// The headless backend: no window, a virtual clock.
+std::unique_ptr<Backend> make_headless_backend();
+
+}  // namespace kuimaru::console

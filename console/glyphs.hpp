@@ -1,0 +1,30 @@
+#pragma once
+
+// The CP932 repertoire with its glyphs, generated at build time from GNU Unifont's Japanese
+// glyphs and embedded in the program.
+
+#include <cstdint>
+#include <span>
+
+namespace kuimaru::console {
+
+inline constexpr int glyph_height = 16;  // drawn at pixel rows 1 to 16 of an 18-pixel cell
+
+struct Glyph {
+  char32_t code_point;   // Unicode
+  std::uint16_t sjis;    // CP932 code: one byte (< 0x100) or two
+  std::uint8_t columns;  // 1 for ASCII and half-width katakana, 2 for every other character
+  // glyph_height rows of `columns` bytes each, most significant bit leftmost; a double-byte
+  // character whose source glyph is 8 pixels wide is already centred in its 16 pixels.
+  const std::uint8_t* rows;
+
+  bool bit(int x, int y) const { return (rows[y * columns + x / 8] >> (7 - x % 8)) & 1; }
+};
+
+// nullptr for a character outside the repertoire (and for control characters).
+const Glyph* find_glyph(char32_t code_point);
+
+// Every glyph, ordered by code point.
+std::span<const Glyph> all_glyphs();
+
+}  // namespace kuimaru::console

@@ -1,0 +1,122 @@
+#pragma once
+
+// The console's operations as values. Every picture of the system is a list of these,
+// performed one at a time by the console; the flow looks at the function keys between them.
+
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kuimaru::console {
+
+// Every working value of the system is a single-precision real.
+using Real = float;
+
+inline constexpr int picture_width = 640;
+inline constexpr int picture_height = 432;
+inline constexpr int text_columns = 80;
+inline constexpr int text_rows = 24;
+inline constexpr int cell_width = 8;
+inline constexpr int cell_height = 18;
+inline constexpr int palette_size = 16;
+
+// Foreground, background and text mode; each is changed only where given.
+struct Colours {
+  std::optional<int> foreground;
+  std::optional<int> background;
+  std::optional<int> text_mode;
+};
+
+// Mode 0 empties the text layer and paints the picture in the background colour;
+// mode 4 paints the picture only.
+struct Clear {
+  int mode;
+};
+
+struct TextWindow {
+  int first_row;
+  int rows;
+};
+
+struct CoordinateWindow {
+  Real x1, y1, x2, y2;
+};
+
+// Moves the text cursor; the next text starts there.
+struct Locate {
+  int column;
+  int row;
+};
+
+// A caption in UTF-8, printed from the cursor in the current foreground colour and text mode.
+// Texts are the system's constant captions, so a view is enough.
+struct Print {
+  std::string_view text;
+};
+
+struct Line {
+  Real x1, y1, x2, y2;
+  int colour;
+};
+
+// An outline through two corners given in either order.
+struct Box {
+  Real x1, y1, x2, y2;
+  int colour;
+};
+
+struct FilledBox {
+  Real x1, y1, x2, y2;
+  int colour;
+};
+
+// Outline with horizontal radius r and vertical radius r * aspect.
+struct Ellipse {
+  Real x, y, r;
+  int colour;
+  Real aspect;
+};
+
+struct Disc {
+  Real x, y, r;
+  int colour;
+};
+
+// Four-neighbour fill from the seed over every pixel that is not black.
+struct Fill {
+  Real x, y;
+  int colour;
+};
+
+struct PaletteEntry {
+  int index;
+  int red, green, blue;
+};
+
+struct Pause {
+  int units;
+};
+
+// Starts another program, by a file name without a folder, in place of this one.
+struct StartProgram {
+  std::string_view name;
+};
+
+// Nothing more is drawn and no key is acted upon.
+struct Halt {};
+
+using Operation = std::variant<Colours, Clear, TextWindow, CoordinateWindow, Locate, Print, Line,
+                               Box, FilledBox, Ellipse, Disc, Fill, PaletteEntry, Pause,
+                               StartProgram, Halt>;
+
+// A picture: a fixed sequence of operations.
+using Operations = std::vector<Operation>;
+
+// "Text at (column, row)" is two operations: the cursor, then the text.
+inline void text_at(Operations& out, int column, int row, std::string_view text) {
+  out.push_back(Locate{column, row});
+  out.push_back(Print{text});
+}
+
+}  // namespace kuimaru::console

@@ -1,0 +1,46 @@
+#pragma once
+
+// The 640 x 432 picture and the rasterisation of every graphics operation into it.
+// Coordinates are reals in picture pixels; they round to the nearest pixel, halves up, and
+// everything is clipped to the picture, whatever the coordinates.
+
+#include <vector>
+
+#include "console/operation.hpp"
+#include "console/pixel_rect.hpp"
+#include "console/rgb.hpp"
+
+namespace kuimaru::console {
+
+class Picture {
+ public:
+  Picture();  // all white
+
+  Rgb pixel(int x, int y) const { return unpack(pixels_[index(x, y)]); }
+  const Pixel* data() const { return pixels_.data(); }
+
+  void clear(Rgb colour);
+  // 8-connected, both end points drawn.
+  void line(Real x1, Real y1, Real x2, Real y2, Rgb colour);
+  // The outline through two corners given in either order.
+  void box(Real x1, Real y1, Real x2, Real y2, Rgb colour);
+  void filled_box(Real x1, Real y1, Real x2, Real y2, Rgb colour);
+  // Closed 8-connected outline, horizontal radius r, vertical radius r * aspect.
+  void ellipse(Real x, Real y, Real r, Real aspect, Rgb colour);
+  // The outline of ellipse() with everything inside it.
+  void disc(Real x, Real y, Real r, Real aspect, Rgb colour);
+  // Four-neighbour fill: paints every pixel connected to the seed that is not `border`.
+  // A seed on the border colour, or outside the picture, does nothing.
+  void fill(Real x, Real y, Rgb colour, Rgb border);
+
+  // The pixels changed since the last call, and forget them.
+  PixelRect take_damage();
+
+ private:
+  static constexpr int index(int x, int y) { return y * picture_width + x; }
+
+  std::vector<Pixel> pixels_;
+  PixelRect damage_;
+};
+
+}  // namespace kuimaru::console

@@ -1,0 +1,24 @@
+#pragma once
+
+// The real window. Only this part of the program knows SDL.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/backend.hpp"
+
+namespace kuimaru::console {
+
+struct WindowOptions {
+  std::optional<int> scale;  // whole factor; default: the largest that fits the display
+};
+
+// Opens the window, or returns the reason why it cannot be opened.
+struct OpenedWindow {
+  std::unique_ptr<Backend> backend;
+  std::string error;
+};
+OpenedWindow open_window(const WindowOptions& options);
+
+}  // namespace kuimaru::console

@@ -1,0 +1,27 @@
+#pragma once
+
+// The function-key bar along the bottom edge, the notice, the prompt and the eye twinkle.
+
+#include "console/operation.hpp"
+
+namespace kuimaru::menu {
+
+// One raised key cap i (the cap of F(i+1)) at pitch 88 from SP1, its width based on SP2.
+struct KeyCap {
+  console::Real SP1 = 14;
+  console::Real SP2 = 16;
+  int i;
+  void draw(console::Operations& out) const;
+};
+
+// Piece 1: blanks over text row 23, then the key caps of F1 to F4.
+console::Operations key_bar_caps();
+
+// Piece 2: the key bar's captions, the notice and the prompt; ends in colour 0, text mode 4.
+console::Operations key_bar_texts();
+
+// Piece 3: one cycle of the eye twinkle, white highlights then black, each followed by its
+// pause. The main menu repeats it without end.
+console::Operations eye_twinkle_cycle();
+
+}  // namespace kuimaru::menu

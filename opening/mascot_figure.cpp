@@ -1,0 +1,4 @@
+#include "opening/mascot_figure.hpp"
+namespace kuimaru::opening {
+void mascot_figure(console::Operations&, int, int) {}
+}  // namespace kuimaru::opening
