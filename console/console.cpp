@@ -14,9 +14,8 @@ constexpr double show_interval_ms = 1000.0 / 60.0;
 
 void check_range(int value, int low, int high, const char* what) {
   if (value < low || value > high) {
-    throw std::invalid_argument(std::string(what) + " " + std::to_string(value) +
-                                " is outside " + std::to_string(low) + " to " +
-                                std::to_string(high));
+    throw std::invalid_argument(std::string(what) + " " + std::to_string(value) + " is outside " +
+                                std::to_string(low) + " to " + std::to_string(high));
   }
 }
 
@@ -45,8 +44,10 @@ struct Console::Performer {
   using Result = std::optional<std::string>;
 
   Result operator()(const Colours& o) {
-    if (o.foreground) state.foreground = checked_colour(*o.foreground);
-    if (o.background) state.background = checked_colour(*o.background);
+    if (o.foreground)
+      state.foreground = checked_colour(*o.foreground);
+    if (o.background)
+      state.background = checked_colour(*o.background);
     if (o.text_mode) {
       if (*o.text_mode != 0 && *o.text_mode != 4) {
         throw std::invalid_argument("text mode " + std::to_string(*o.text_mode) +
@@ -60,7 +61,8 @@ struct Console::Performer {
     if (o.mode != 0 && o.mode != 4) {
       throw std::invalid_argument("clear mode " + std::to_string(o.mode) + " is neither 0 nor 4");
     }
-    if (o.mode == 0) console.text_.clear();
+    if (o.mode == 0)
+      console.text_.clear();
     picture.clear(console.colour(state.background));
     return {};
   }
@@ -121,9 +123,9 @@ struct Console::Performer {
     check_range(o.red, 0, 255, "red");
     check_range(o.green, 0, 255, "green");
     check_range(o.blue, 0, 255, "blue");
-    state.palette[o.index] = Rgb{static_cast<std::uint8_t>(o.red),
-                                 static_cast<std::uint8_t>(o.green),
-                                 static_cast<std::uint8_t>(o.blue)};
+    state.palette[o.index] =
+        Rgb{static_cast<std::uint8_t>(o.red), static_cast<std::uint8_t>(o.green),
+            static_cast<std::uint8_t>(o.blue)};
     return {};
   }
   Result operator()(const Pause& o) {
@@ -133,7 +135,8 @@ struct Console::Performer {
   Result operator()(const StartProgram& o) {
     auto failure =
         start_program(o.name, console.options_.own_directory, console.options_.path_variable);
-    if (!failure) console.close();
+    if (!failure)
+      console.close();
     return failure;
   }
   Result operator()(const Halt&) {
@@ -169,15 +172,18 @@ void Console::pause(int units) {
   show();
   const double deadline = now_ms() + units * options_.pause_unit_ms;
   while (!closed()) {
-    if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_)) return;
-    if (now_ms() >= deadline) return;
+    if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_))
+      return;
+    if (now_ms() >= deadline)
+      return;
     backend_->wait(deadline, presses_);
   }
 }
 
 std::optional<int> Console::take_press() {
   backend_->poll(presses_);
-  if (presses_.empty()) return std::nullopt;
+  if (presses_.empty())
+    return std::nullopt;
   int key = presses_.front();
   presses_.pop_front();
   return key;
@@ -192,13 +198,16 @@ bool Console::wait_for_press() {
   show();
   backend_->poll(presses_);
   while (presses_.empty() && !closed()) {
-    if (!backend_->can_wait_for_input()) return false;
+    if (!backend_->can_wait_for_input())
+      return false;
     backend_->wait(std::nullopt, presses_);
   }
   return !presses_.empty();
 }
 
-void Console::set_wake_check(std::function<bool(int)> wakes) { wakes_ = std::move(wakes); }
+void Console::set_wake_check(std::function<bool(int)> wakes) {
+  wakes_ = std::move(wakes);
+}
 
 void Console::show() {
   PixelRect damage = picture_.take_damage();
@@ -208,14 +217,21 @@ void Console::show() {
 }
 
 void Console::show_if_due() {
-  if (now_ms() - last_show_ms_ >= show_interval_ms) show();
+  if (now_ms() - last_show_ms_ >= show_interval_ms)
+    show();
 }
 
-void Console::close() { backend_->close(); }
+void Console::close() {
+  backend_->close();
+}
 
-bool Console::closed() const { return backend_->closed(); }
+bool Console::closed() const {
+  return backend_->closed();
+}
 
-double Console::now_ms() const { return backend_->now_ms(); }
+double Console::now_ms() const {
+  return backend_->now_ms();
+}
 
 Rgb Console::screen_pixel(int x, int y) const {
   return console::screen_pixel(picture_, text_, x, y);

@@ -12,7 +12,8 @@ class HeadlessBackend final : public Backend {
   void show(const Picture&, const TextLayer&, PixelRect) override {}
   void poll(std::deque<int>&) override {}
   void wait(std::optional<double> deadline_ms, std::deque<int>&) override {
-    if (deadline_ms) clock_ms_ = std::max(clock_ms_, *deadline_ms);
+    if (deadline_ms)
+      clock_ms_ = std::max(clock_ms_, *deadline_ms);
   }
   bool closed() const override { return false; }
   bool can_wait_for_input() const override { return false; }
@@ -23,6 +24,8 @@ class HeadlessBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> make_headless_backend() {
+  return std::make_unique<HeadlessBackend>();
+}
 
 }  // namespace kuimaru::console

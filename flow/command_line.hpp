@@ -1,0 +1,34 @@
+#pragma once
+
+// The program's options: for tests, screenshots and curious users. Without any, the program
+// opens its window and runs the menu.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kuimaru::flow {
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> script;  // "-": standard input
+  std::optional<std::string> trace;   // "-": standard output
+  bool trace_time = false;
+  double pause_unit_ms = 10;
+  std::optional<int> scale;
+  bool help = false;
+  bool version = false;
+};
+
+// Throws UsageError naming the bad option.
+Options parse_command_line(const std::vector<std::string>& arguments);
+
+extern const char* const usage_text;
+
+}  // namespace kuimaru::flow
