@@ -1,10 +1,144 @@
 #include "menu/menu_board.hpp"
+
 namespace kuimaru::menu {
-const Category& category(int) {
-  static const Category none{};
-  return none;
+namespace {
+
+using console::Box;
+using console::FilledBox;
+using console::Line;
+
+// clang-format off
+constexpr std::array<MenuItem, 4> traverse_items{{
+    {" Ｆ１ ", " 結　合 "},
+    {" Ｆ２ ", " 閉　合 "},
+    {" Ｆ３ ", " 連　続 "},
+    {" Ｆ４ ", " 放　射 "},
+}};
+constexpr std::array<MenuItem, 4> intersection_items{{
+    {" Ｆ１ ", " 2点2方向 "},
+    {" Ｆ２ ", " 3点1方向 "},
+    {" Ｆ３ ", " ４点交点 "},
+    {" Ｆ４ ", " ３点垂線 "},
+}};
+constexpr std::array<MenuItem, 2> inverse_items{{
+    {" Ｆ１ ", " 連続逆算 "},
+    {" Ｆ２ ", " 放射逆算 "},
+}};
+constexpr std::array<MenuItem, 2> miscellaneous_items{{
+    {" Ｆ１ ", " 座標面積 "},
+    {" Ｆ２ ", " 隅切計算 "},
+}};
+
+// A main line on the label row from the caption box's shadow to the item key boxes, a spine at
+// x 290 from the first entry to the last, and a branch to every other entry.
+constexpr std::array<Connector, 5> traverse_connectors{{
+    {268, 116, 312, 116}, {290,  98, 312,  98}, {290, 134, 312, 134}, {290, 152, 312, 152},
+    {290,  98, 290, 152},
+}};
+constexpr std::array<Connector, 5> intersection_connectors{{
+    {268, 206, 312, 206}, {290, 188, 312, 188}, {290, 224, 312, 224}, {290, 242, 312, 242},
+    {290, 188, 290, 242},
+}};
+constexpr std::array<Connector, 3> inverse_connectors{{
+    {290, 296, 312, 296}, {268, 278, 312, 278}, {290, 278, 290, 296},
+}};
+constexpr std::array<Connector, 3> miscellaneous_connectors{{
+    {290, 350, 312, 350}, {268, 332, 312, 332}, {290, 332, 290, 350},
+}};
+
+constexpr std::array<Category, 4> categories{{
+// key label, label row and top, caption, first entry row and top, entries, ItemBox width, connectors
+    {" Ｆ１ ", V + 1,  108, "ﾄﾗﾊﾞ-ｽ計算",  V,       90, traverse_items,      60, traverse_connectors},
+    {" Ｆ２ ", V + 6,  198, " 交点計算",    V + 5,  180, intersection_items,  76, intersection_connectors},
+    {" Ｆ３ ", V + 10, 270, " 逆 計 算 ",   V + 10, 270, inverse_items,       76, inverse_connectors},
+    {" Ｆ４ ", V + 13, 324, " 各種計算 ",   V + 13, 324, miscellaneous_items, 76, miscellaneous_connectors},
+}};
+// clang-format on
+
+// The three-pixel shadow below and to the right of a box, each pair of lines one pixel right
+// of and below the one before; the first pair lies on the box's own bottom and right edges.
+void shadow(Operations& out, Real left, Real top, Real right, Real bottom, int colour) {
+  for (int j = 0; j < 3; ++j) {
+    out.push_back(Line{left + j, bottom + j, right + j, bottom + j, colour});
+    out.push_back(Line{right + j, top + j, right + j, bottom + j, colour});
+  }
 }
-void ShadowBox::draw(Operations&) const {}
-void FilledShadowBox::draw(Operations&) const {}
-Operations menu_board() { return {}; }
+
+// In categories 3 and 4 the key label is printed as soon as its box stands.
+bool key_label_with_its_box(int k) {
+  return k >= 3;
+}
+
+void draw_category(Operations& out, TextPrinter& texts, int k) {
+  const Category& c = category(k);
+  const auto entries = static_cast<int>(c.entries.size());
+  const auto print_key_label = [&] {
+    texts.text_at(category_key_column, c.label_row, c.key_label, key_label_style);
+  };
+
+  FilledShadowBox{category_key_box_left, c.label_top, category_key_box_width, 14}.draw(out);
+  if (key_label_with_its_box(k))
+    print_key_label();
+  FilledShadowBox{category_caption_box_left, c.label_top, category_caption_box_width, 10}.draw(out);
+  for (int i = 0; i < entries; ++i)
+    ShadowBox{item_key_box_left, c.first_entry_top, item_key_box_width, Real(i), 14}.draw(out);
+  for (int i = 0; i < entries; ++i)
+    ShadowBox{item_box_left, c.first_entry_top, c.item_box_width, Real(i), 14}.draw(out);
+  for (const Connector& s : c.connectors) out.push_back(Line{s.x1, s.y1, s.x2, s.y2, 2});
+
+  if (!key_label_with_its_box(k))
+    print_key_label();
+  texts.text_at(category_caption_column, c.label_row, c.caption, category_caption_style);
+  for (int i = 0; i < entries; ++i)
+    texts.text_at(item_key_column, c.first_entry_row + i, c.entries[i].key_label, key_label_style);
+  for (int i = 0; i < entries; ++i)
+    texts.text_at(item_caption_column, c.first_entry_row + i, c.entries[i].caption,
+                  item_caption_style);
+}
+
+}  // namespace
+
+void TextPrinter::set(TextStyle style) {
+  console::Colours change;
+  if (!in_force_ || in_force_->foreground != style.foreground)
+    change.foreground = style.foreground;
+  if (!in_force_ || in_force_->text_mode != style.text_mode)
+    change.text_mode = style.text_mode;
+  if (change.foreground || change.text_mode)
+    out_.push_back(change);
+  in_force_ = style;
+}
+
+void TextPrinter::text_at(int column, int row, std::string_view text, TextStyle style) {
+  set(style);
+  console::text_at(out_, column, row, text);
+}
+
+const Category& category(int k) {
+  return categories.at(k - 1);
+}
+
+void ShadowBox::draw(Operations& out) const {
+  const Real top = T + row_pitch * I;
+  const Real bottom = top + box_bottom_offset;
+  const Real right = Y + HABA;
+  out.push_back(Box{Y, top, right, bottom, 14});
+  shadow(out, Y, top, right, bottom, C);
+}
+
+void FilledShadowBox::draw(Operations& out) const {
+  const Real bottom = top + box_bottom_offset;
+  const Real right = left + width;
+  out.push_back(FilledBox{left, top, right, bottom, fill_colour});
+  shadow(out, left, top, right, bottom, 1);
+}
+
+Operations menu_board() {
+  Operations out;
+  // The colour state that the screen before the board left is not known here.
+  TextPrinter texts(out);
+  for (int k = 1; k <= 4; ++k) draw_category(out, texts, k);
+  return out;
+}
+
 }  // namespace kuimaru::menu

@@ -5,6 +5,7 @@
 // parts of it again, highlighted, with the same geometry, texts and ShadowBox.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -29,6 +30,40 @@ inline constexpr Real item_key_box_left = 314;
 inline constexpr Real item_key_box_width = 46;
 inline constexpr Real item_box_left = 370;
 
+// Every board box is 16 pixels high, inside the text row of the caption it frames.
+inline constexpr Real box_bottom_offset = 15;
+
+// The text columns of the four columns, relative to H.
+inline constexpr int category_key_column = H;
+inline constexpr int category_caption_column = H + 8;
+inline constexpr int item_key_column = H + 24;
+inline constexpr int item_caption_column = H + 31;
+
+// The colour and text mode a text is printed in.
+struct TextStyle {
+  int foreground;
+  int text_mode;
+  friend constexpr bool operator==(TextStyle, TextStyle) = default;
+};
+
+inline constexpr TextStyle key_label_style{0, 4};
+inline constexpr TextStyle category_caption_style{7, 4};
+inline constexpr TextStyle item_caption_style{1, 0};  // the board ends in it
+
+// Prints texts each in its own style, changing the colour state only in what differs from the
+// state in force; a state not known is set whole.
+class TextPrinter {
+ public:
+  explicit TextPrinter(Operations& out, std::optional<TextStyle> in_force = std::nullopt)
+      : out_(out), in_force_(in_force) {}
+  void set(TextStyle style);
+  void text_at(int column, int row, std::string_view text, TextStyle style);
+
+ private:
+  Operations& out_;
+  std::optional<TextStyle> in_force_;
+};
+
 struct MenuItem {
   std::string_view key_label;
   std::string_view caption;
@@ -41,11 +76,11 @@ struct Connector {
 
 struct Category {
   std::string_view key_label;
-  int label_row;
+  int label_row;   // text row of the key label and the caption
   Real label_top;  // top y of the CategoryKeyBox and the CategoryCaptionBox
   std::string_view caption;
-  int first_entry_row;
-  Real first_entry_top;
+  int first_entry_row;   // entry i (from 0) lies on first_entry_row + i, its top at
+  Real first_entry_top;  // first_entry_top + row_pitch * i
   std::span<const MenuItem> entries;
   Real item_box_width;
   std::span<const Connector> connectors;  // in drawing order
