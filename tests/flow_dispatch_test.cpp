@@ -1,0 +1,200 @@
+// The program flow's key dispatch: in every state, what each function key does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "flow/key_bindings.hpp"
+#include "tests/support/flow_run.hpp"
+
+namespace kuimaru {
+namespace {
+
+using testing::FlowRun;
+
+// Scripts that bring a fresh run into a state, with the step it is about to perform pending.
+const std::string main_menu = "until MainMenuWaiting\n";
+std::string in_transition(int k) {
+  return main_menu + "press F" + std::to_string(k) + "\nuntil CategoryTransition " +
+         std::to_string(k) + "\nsteps 1\n";
+}
+std::string in_category(int k) {
+  return main_menu + "press F" + std::to_string(k) + "\nuntil CategoryWaiting " +
+         std::to_string(k) + "\n";
+}
+std::string in_flash(int k, int key, int entry) {
+  return in_category(k) + "press F" + std::to_string(key) + "\nuntil EntryRunning " +
+         std::to_string(k) + " " + std::to_string(entry) + "\nsteps 1\n";
+}
+// After the return's erase box and its five disarms.
+const std::string returning = in_category(1) + "press F5\nuntil Returning\nsteps 6\n";
+
+struct KeyCase {
+  const char* where;
+  std::string setup;
+  int key;
+  const char* outcome;  // the state the press leads to, or "dropped"
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.where << ", F" << c.key; }
+
+class KeyDispatch : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyDispatch, PressLeadsToTheBoundActionOrIsDropped) {
+  const KeyCase& c = GetParam();
+  FlowRun run;
+  run.run(c.setup);
+  const std::size_t mark = run.lines().size();
+  run.console().press(c.key);
+  run.flow().ready();
+  const auto lines = run.lines_from(mark);
+  const std::string press = "press F" + std::to_string(c.key);
+  const auto seen = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.starts_with(press + " "); });
+  ASSERT_NE(seen, lines.end()) << c.where;
+  if (std::string(c.outcome) == "dropped") {
+    EXPECT_EQ(*seen, press + " dropped") << c.where;
+  } else {
+    EXPECT_EQ(*seen, press + " taken") << c.where;
+    ASSERT_NE(seen + 1, lines.end()) << c.where;
+    EXPECT_EQ(seen[1], std::string("state ") + c.outcome) << c.where;
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(EveryStateAndKey, KeyDispatch, ::testing::Values(
+    KeyCase{"opening", "until Opening\n", 1, "dropped"},
+    KeyCase{"opening", "until Opening\n", 5, "dropped"},
+    KeyCase{"board", "until MainMenuDrawing\n", 2, "dropped"},
+    KeyCase{"board", "until MainMenuDrawing\n", 4, "dropped"},
+    KeyCase{"main menu", main_menu, 1, "CategoryTransition 1"},
+    KeyCase{"main menu", main_menu, 2, "CategoryTransition 2"},
+    KeyCase{"main menu", main_menu, 3, "CategoryTransition 3"},
+    KeyCase{"main menu", main_menu, 4, "CategoryTransition 4"},
+    KeyCase{"main menu", main_menu, 5, "dropped"},
+    KeyCase{"transition 1", in_transition(1), 1, "dropped"},
+    KeyCase{"transition 1", in_transition(1), 2, "CategoryTransition 2"},
+    KeyCase{"transition 1", in_transition(1), 5, "dropped"},
+    KeyCase{"transition 3", in_transition(3), 3, "dropped"},
+    KeyCase{"transition 3", in_transition(3), 4, "CategoryTransition 4"},
+    KeyCase{"transition 4", in_transition(4), 1, "CategoryTransition 1"},
+    KeyCase{"traverse", in_category(1), 1, "Returning"},
+    KeyCase{"traverse", in_category(1), 2, "Returning"},
+    KeyCase{"traverse", in_category(1), 3, "Returning"},
+    KeyCase{"traverse", in_category(1), 4, "EntryRunning 1 4"},
+    KeyCase{"traverse", in_category(1), 5, "Returning"},
+    KeyCase{"intersection", in_category(2), 1, "Returning"},
+    KeyCase{"intersection", in_category(2), 2, "Returning"},
+    KeyCase{"intersection", in_category(2), 3, "Returning"},
+    KeyCase{"intersection", in_category(2), 4, "EntryRunning 2 4"},
+    KeyCase{"intersection", in_category(2), 5, "Returning"},
+    KeyCase{"inverse", in_category(3), 1, "Returning"},
+    KeyCase{"inverse", in_category(3), 2, "Returning"},
+    KeyCase{"inverse", in_category(3), 3, "dropped"},
+    KeyCase{"inverse", in_category(3), 4, "dropped"},
+    KeyCase{"inverse", in_category(3), 5, "Returning"},
+    KeyCase{"miscellaneous", in_category(4), 1, "EntryRunning 4 1"},
+    KeyCase{"miscellaneous", in_category(4), 2, "Returning"},
+    KeyCase{"miscellaneous", in_category(4), 3, "dropped"},
+    KeyCase{"miscellaneous", in_category(4), 4, "dropped"},
+    KeyCase{"miscellaneous", in_category(4), 5, "Returning"},
+    KeyCase{"traverse flash", in_flash(1, 4, 4), 4, "dropped"},
+    KeyCase{"traverse flash", in_flash(1, 4, 4), 5, "Returning"},
+    KeyCase{"traverse flash", in_flash(1, 4, 4), 2, "Returning"},
+    KeyCase{"intersection flash", in_flash(2, 4, 4), 1, "Returning"},
+    KeyCase{"area flash", in_flash(4, 1, 1), 1, "dropped"},
+    KeyCase{"area flash", in_flash(4, 1, 1), 2, "Returning"},
+    KeyCase{"area flash", in_flash(4, 1, 1), 3, "dropped"},
+    KeyCase{"returned", returning, 1, "dropped"},
+    KeyCase{"returned", returning, 4, "dropped"},
+    KeyCase{"returned", returning, 5, "dropped"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+      std::string name = std::to_string(info.index) + "_" + info.param.where + "_F" +
+                         std::to_string(info.param.key);
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+// clang-format on
+
+// The keys armed in each state are exactly the binding table's row.
+TEST(KeyBindings, ArmedKeysFollowTheBindingTable) {
+  struct Case {
+    std::string setup;
+    const flow::KeyRow& expected;
+  };
+  const flow::KeyRow none{};
+  const Case cases[] = {
+      {"until MainMenuDrawing\n", none},      {main_menu, flow::main_menu_keys()},
+      {in_transition(2), flow::main_menu_keys()}, {in_category(1), flow::category_keys(1)},
+      {in_category(2), flow::category_keys(2)}, {in_category(3), flow::category_keys(3)},
+      {in_category(4), flow::category_keys(4)}, {in_flash(1, 4, 4), flow::category_keys(1)},
+      {returning, none},
+  };
+  for (const auto& c : cases) {
+    FlowRun run;
+    run.run(c.setup);
+    EXPECT_EQ(run.flow().bindings().slots(), c.expected) << c.setup;
+  }
+}
+
+TEST(KeyBindings, TableNamesTheEntriesWithActionsOfTheirOwn) {
+  using Kind = flow::EntryAction::Kind;
+  EXPECT_EQ(flow::to_string(*flow::category_keys(1)[3]), "closing");
+  EXPECT_EQ(flow::category_keys(1)[3]->entry, (flow::EntryAction{Kind::Closing, 4}));
+  EXPECT_EQ(flow::category_keys(2)[3]->entry, (flow::EntryAction{Kind::Closing, 4}));
+  EXPECT_EQ(flow::category_keys(4)[0]->entry, (flow::EntryAction{Kind::Launch, 1}));
+  EXPECT_EQ(flow::to_string(*flow::category_keys(3)[4]), "return");
+  EXPECT_EQ(flow::to_string(*flow::main_menu_keys()[2]), "category 3");
+}
+
+// Presses while nothing is armed are not remembered for later.
+TEST(KeyDispatch, PressesDuringTheOpeningAndTheBoardAreForgotten) {
+  FlowRun run;
+  run.run("until Opening\npress F1\npress F2\nuntil MainMenuDrawing\npress F3\n" + main_menu +
+          "steps 50\n");
+  EXPECT_EQ(run.flow().state().stage, flow::Stage::MainMenuWaiting);
+  const auto lines = run.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.ends_with(" dropped"); }),
+            3);
+}
+
+// F1 to F4 are live from the cap of F4 on: a press then opens the category before any of the
+// key bar's captions is printed.
+TEST(KeyDispatch, PressRightAfterTheLastKeyOpensTheCategoryBeforeTheCaptions) {
+  FlowRun run;
+  run.run("after \"key on F4 category 4\"\npress F2\nuntil CategoryTransition 2\n");
+  const auto lines = run.lines();
+  const auto waiting = std::find(lines.begin(), lines.end(), "state MainMenuWaiting");
+  ASSERT_NE(waiting, lines.end());
+  ASSERT_EQ(lines.end() - waiting, 3);
+  EXPECT_EQ(waiting[1], "press F2 taken");
+  EXPECT_EQ(waiting[2], "state CategoryTransition 2");
+}
+
+// Two presses before the same step: both are taken in turn, the second before the first's
+// activity has performed a step.
+TEST(KeyDispatch, TwoPressesBeforeOneStepAreTakenInTurn) {
+  FlowRun run;
+  run.run(main_menu + "press F1\npress F3\nuntil CategoryWaiting 3\n");
+  const auto lines = run.lines();
+  const auto first = std::find(lines.begin(), lines.end(), "press F1 taken");
+  ASSERT_NE(first, lines.end());
+  const std::vector<std::string> expected{"press F1 taken", "state CategoryTransition 1",
+                                          "press F3 taken", "state CategoryTransition 3"};
+  EXPECT_EQ(std::vector<std::string>(first, first + 4), expected);
+}
+
+// After the halt no key is looked at.
+TEST(KeyDispatch, NothingIsActedUponAfterTheHalt) {
+  FlowRun run;
+  run.run(in_category(1) + "press F4\nuntil Halted\npress F5\n");
+  const std::size_t mark = run.lines().size();
+  EXPECT_EQ(run.flow().ready(), flow::Next::Halted);
+  EXPECT_TRUE(run.lines_from(mark).empty());
+}
+
+}  // namespace
+}  // namespace kuimaru

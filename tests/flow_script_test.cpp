@@ -1,0 +1,146 @@
+// Scripts: their lines, their errors, and how each command drives the flow.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "flow/script.hpp"
+#include "tests/support/flow_run.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace kuimaru {
+namespace {
+
+using flow::ScriptCommand;
+using flow::ScriptError;
+using testing::FlowRun;
+
+std::vector<ScriptCommand> parse(const std::string& text) {
+  std::istringstream in(text);
+  return flow::parse_script(in);
+}
+
+std::string error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ScriptError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(ScriptParsing, BadLinesAreNamedByTheirNumber) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fly away", "unknown command \"fly\""},
+      {"until Nowhere", "no state \"Nowhere\""},
+      {"until Halted 3", "Halted takes 0 number(s)"},
+      {"until CategoryWaiting 2 1", "CategoryWaiting takes 1 number(s)"},
+      {"until EntryRunning one", "\"one\" is not a category or entry number"},
+      {"steps many", "steps takes one whole number"},
+      {"steps 3 4", "steps takes one whole number"},
+      {"steps -1", "steps takes one whole number"},
+      {"press F6", "press takes one of F1 to F5"},
+      {"press f1", "press takes one of F1 to F5"},
+      {"press F1 F2", "press takes one of F1 to F5"},
+      {"after nothing quoted", "after takes a quoted trace line"},
+      {"after \"stop\" and more", "text after the quoted trace line"},
+      {"shot", "shot takes a file name"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = "# a comment\n\nsteps 1\n" + std::string(c.line) + "\n";
+    EXPECT_EQ(error_of([&] { parse(script); }), std::string("script line 4: ") + c.message)
+        << c.line;
+  }
+}
+
+TEST(ScriptParsing, CommandsCommentsAndQuotedLines) {
+  const auto commands = parse(
+      "until CategoryWaiting 2   # the intersection menu\n"
+      "until EntryRunning 1 4\n"
+      "until MainMenuWaiting\n"
+      "steps 12#twelve\n"
+      "after \"print 7 22 1 0 \"#1\"\"   # quoted\n"
+      "press F5\n"
+      "shot out/menu 1.png\n");
+  ASSERT_EQ(commands.size(), 7u);
+  EXPECT_EQ(commands[0].target, (flow::FlowState{flow::Stage::CategoryWaiting, 2, 0}));
+  EXPECT_EQ(commands[1].target, (flow::FlowState{flow::Stage::EntryRunning, 1, 4}));
+  EXPECT_EQ(commands[2].target, (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
+  EXPECT_EQ(commands[3].count, 12u);
+  EXPECT_EQ(commands[4].step_line, "print 7 22 1 0 \"#1\"");
+  EXPECT_EQ(commands[5].key, 5);
+  EXPECT_EQ(commands[6].file, "out/menu 1.png");
+  EXPECT_EQ(commands[6].line, 7);
+}
+
+TEST(ScriptRunning, StepsCountsStepsOnlyAndAfterStopsRightAfterItsStep) {
+  FlowRun run;
+  run.run("after \"key on F2 category 2\"\n");
+  EXPECT_EQ(run.lines().back(), "key on F2 category 2");
+  run.run("steps 2\n");
+  auto lines = run.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2], "key on F3 category 3");
+  EXPECT_EQ(lines.back(), "key on F4 category 4");
+  // The state that follows is entered on the way to the next step, which is no step itself.
+  run.run("steps 1\n");
+  lines = run.lines();
+  EXPECT_EQ(lines[lines.size() - 2], "state MainMenuWaiting");
+}
+
+TEST(ScriptRunning, UntilAStateInACategoryOfAnyNumber) {
+  FlowRun run;
+  run.run("until MainMenuWaiting\npress F3\nuntil CategoryWaiting\n");
+  EXPECT_EQ(run.flow().state(), (flow::FlowState{flow::Stage::CategoryWaiting, 3, 0}));
+}
+
+TEST(ScriptRunning, CommandsThatCannotGoOnAreErrorsNamingTheirLine) {
+  const std::string to_category = "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\n";
+  const std::string to_halt = to_category + "press F4\nuntil Halted\n";
+  struct Case {
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {to_category + "steps 1\n", "script line 4: steps 1: the flow waits for a key"},
+      {to_category + "until MainMenuWaiting\n",
+       "script line 4: until MainMenuWaiting: the flow waits for a key"},
+      {to_halt + "steps 1\n", "script line 6: steps 1: the program has halted"},
+      {to_halt + "until MainMenuWaiting\n",
+       "script line 6: until MainMenuWaiting: the program halted first"},
+      {to_halt + "after \"stop\"\n", "script line 6: after \"stop\": the program halted first"},
+      {"until CategoryWaiting\n",
+       "script line 1: until CategoryWaiting: not reached in 1000000 steps"},
+  };
+  for (const auto& c : cases) {
+    FlowRun run;
+    EXPECT_EQ(error_of([&] { run.run(c.script); }), c.message) << c.script;
+  }
+}
+
+TEST(ScriptRunning, AShotStillWorksAfterTheHalt) {
+  const auto folder = testing::fresh_folder("halt-shot");
+  FlowRun run;
+  run.run("until MainMenuWaiting\npress F2\nuntil CategoryWaiting 2\npress F4\nuntil Halted\n"
+          "shot " + (folder / "closing.png").string() + "\n");
+  int width = 0, height = 0;
+  testing::read_png(folder / "closing.png", width, height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 432);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ScriptRunning, AShotThatCannotBeWrittenIsAnError) {
+  FlowRun run;
+  EXPECT_TRUE(error_of([&] { run.run("shot /nonexistent-folder/x.png\n"); })
+                  .starts_with("script line 1: "));
+}
+
+}  // namespace
+}  // namespace kuimaru

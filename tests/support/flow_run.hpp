@@ -1,0 +1,52 @@
+#pragma once
+
+// A headless run of the program flow with its trace kept in memory, driven by script text.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "flow/program_flow.hpp"
+#include "flow/script.hpp"
+
+namespace kuimaru::testing {
+
+class FlowRun {
+ public:
+  explicit FlowRun(console::ConsoleOptions options = {})
+      : console_(console::make_headless_backend(), std::move(options)),
+        trace_(trace_text_, false, console_),
+        flow_(console_, trace_, errors_) {}
+
+  // Carries out script commands, one a line.
+  flow::ScriptEnd run(const std::string& script) {
+    std::istringstream in(script);
+    return flow::run_script(flow::parse_script(in), flow_, console_);
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> result;
+    std::istringstream in(trace_text_.str());
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+  }
+  // The trace lines written since `mark` lines.
+  std::vector<std::string> lines_from(std::size_t mark) const {
+    auto all = lines();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end()};
+  }
+
+  console::Console& console() { return console_; }
+  flow::ProgramFlow& flow() { return flow_; }
+  std::string errors() const { return errors_.str(); }
+
+ private:
+  console::Console console_;
+  std::ostringstream trace_text_;
+  flow::Trace trace_;
+  std::ostringstream errors_;
+  flow::ProgramFlow flow_;
+};
+
+}  // namespace kuimaru::testing
