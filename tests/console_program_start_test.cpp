@@ -1,0 +1,228 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "console/program_start.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace kuimaru::console {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view program = "KAZEMIRO.exe";
+
+// The folders of one test: the program's own folder, two PATH folders, and one that is on
+// neither list. Every fake program records into the test folder under its own tag.
+class ProgramStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        testing::fresh_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (const char* sub : {"own", "path1", "path2", "elsewhere"})
+      fs::create_directory(folder_ / sub);
+    previous_directory_ = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(previous_directory_);
+    fs::remove_all(folder_);
+  }
+
+  fs::path sub(const std::string& name) const { return folder_ / name; }
+  fs::path record_of(const std::string& tag) const { return folder_ / ("record-" + tag); }
+
+  // A fake program that writes its argument count, working folder and open descriptors to
+  // its record, which appears whole (written aside, then renamed) when it is done.
+  fs::path fake_program(const std::string& in, const std::string& tag,
+                        fs::perms mode = fs::perms::owner_all) const {
+    const fs::path file = sub(in) / program;
+    const fs::path record = record_of(tag);
+    std::ofstream(file) << "#!/bin/sh\n"
+                        << "{ echo \"arguments $#\"; echo \"folder $(pwd)\";"
+                        << " echo \"descriptors $(ls /proc/$$/fd | tr '\\n' ' ')\"; } > '"
+                        << record.string() << ".part' && mv '" << record.string() << ".part' '"
+                        << record.string() << "'\n";
+    fs::permissions(file, mode);
+    return file;
+  }
+
+  // Waits for the record of the program with `tag`; a wait, with a deadline generous enough
+  // for any machine, not a measure of speed.
+  std::map<std::string, std::string> wait_for_record(const std::string& tag) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(record_of(tag)) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::map<std::string, std::string> fields;
+    std::ifstream in(record_of(tag));
+    for (std::string line; std::getline(in, line);) {
+      const auto blank = line.find(' ');
+      fields[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+    }
+    return fields;
+  }
+
+  std::string path_of(std::initializer_list<const char*> subs) const {
+    std::string path;
+    for (const char* name : subs) path += (path.empty() ? "" : ":") + sub(name).string();
+    return path;
+  }
+
+  fs::path folder_;
+  fs::path previous_directory_;
+};
+
+TEST_F(ProgramStart, LooksInItsOwnFolderFirstThenInPathInOrder) {
+  struct Case {
+    std::vector<const char*> holders;
+    const char* expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"own"},                    "own"},
+      {{"path1"},                  "path1"},
+      {{"path2"},                  "path2"},
+      {{"own", "path1", "path2"},  "own"},
+      {{"path1", "path2"},         "path1"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    for (const char* holder : c.holders) fake_program(holder, holder);
+    const Found found = find_program(program, sub("own"), path_of({"path1", "path2"}));
+    ASSERT_TRUE(found.file) << c.expected << ": " << found.reason;
+    EXPECT_EQ(*found.file, sub(c.expected) / program);
+    for (const char* holder : c.holders) fs::remove(sub(holder) / program);
+  }
+}
+
+TEST_F(ProgramStart, AMissingProgramIsReportedWithTheName) {
+  fake_program("elsewhere", "elsewhere");
+  const Found found = find_program(program, sub("own"), path_of({"path1"}));
+  EXPECT_FALSE(found.file);
+  EXPECT_NE(found.reason.find("\"KAZEMIRO.exe\""), std::string::npos) << found.reason;
+  EXPECT_NE(found.reason.find(sub("own").string()), std::string::npos) << found.reason;
+  EXPECT_NE(found.reason.find(sub("path1").string()), std::string::npos) << found.reason;
+}
+
+// Where the user stands is no place to look: neither an empty PATH entry nor a relative one,
+// nor a relative own folder, leads there.
+TEST_F(ProgramStart, TheCurrentFolderIsNeverSearched) {
+  fake_program("elsewhere", "elsewhere");
+  fs::create_directory(sub("elsewhere") / "inner");
+  fake_program("elsewhere/inner", "inner");
+  fs::current_path(sub("elsewhere"));
+  // clang-format off
+  const std::pair<const char*, const char*> cases[] = {
+      {"",    ""},
+      {"",    ":"},
+      {"",    "."},
+      {"",    "inner"},
+      {"",    "./inner::."},
+      {".",   ""},
+      {"inner", ""},
+  };
+  // clang-format on
+  for (const auto& [own, path] : cases) {
+    const Found found = find_program(program, own, path);
+    EXPECT_FALSE(found.file) << "own \"" << own << "\", PATH \"" << path << "\"";
+  }
+  const Found beside =
+      find_program(program, "", path_of({"path1"}) + "::." + ":" + sub("elsewhere").string());
+  ASSERT_TRUE(beside.file) << beside.reason;
+  EXPECT_EQ(*beside.file, sub("elsewhere") / program);
+}
+
+TEST_F(ProgramStart, ANameThatIsNotAPlainFileNameIsRefused) {
+  fake_program("own", "own");
+  fs::current_path(folder_);
+  const std::string names[] = {"own/KAZEMIRO.exe", "./own/KAZEMIRO.exe",
+                               (sub("own") / program).string(), ""};
+  for (const std::string& name : names) {
+    const Found found = find_program(name, sub("own"), path_of({"own"}));
+    EXPECT_FALSE(found.file) << name;
+    const char* expected = name.empty() ? "no program name given" : "it has a slash";
+    EXPECT_NE(found.reason.find(expected), std::string::npos) << found.reason;
+  }
+}
+
+// A candidate that cannot be run is passed over; the reason says one was seen.
+TEST_F(ProgramStart, WhatCannotBeRunIsPassedOver) {
+  fake_program("own", "own", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(sub("path1") / program);
+  fake_program("path2", "path2");
+  const Found found = find_program(program, sub("own"), path_of({"path1", "path2"}));
+  ASSERT_TRUE(found.file) << found.reason;
+  EXPECT_EQ(*found.file, sub("path2") / program);
+
+  fs::remove(sub("path2") / program);
+  const Found none = find_program(program, sub("own"), path_of({"path1", "path2"}));
+  EXPECT_FALSE(none.file);
+  EXPECT_NE(none.reason.find("not executable: " + (sub("own") / program).string()),
+            std::string::npos)
+      << none.reason;
+}
+
+// The program runs with no arguments, where this one stands, with none of this program's
+// descriptors but the standard ones: a file left open without close-on-exec stays here.
+TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOurs) {
+  fake_program("own", "own");
+  fake_program("path1", "path1");
+  fs::current_path(sub("elsewhere"));
+  constexpr int leaked = 57;
+  const int file = ::open((folder_ / "open-file").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::dup2(file, leaked), leaked);
+  ::close(file);
+
+  const auto failure = start_program(program, sub("own"), path_of({"path1"}));
+  ::close(leaked);
+  ASSERT_FALSE(failure) << *failure;
+  const auto record = wait_for_record("own");
+  ASSERT_FALSE(record.empty()) << "the program left no record";
+  EXPECT_EQ(record.at("arguments"), "0");
+  EXPECT_EQ(fs::path(record.at("folder")), sub("elsewhere"));
+  std::istringstream descriptors(record.at("descriptors"));
+  std::vector<int> open;
+  for (int descriptor; descriptors >> descriptor;) open.push_back(descriptor);
+  EXPECT_FALSE(open.empty()) << "no descriptors were recorded";
+  EXPECT_EQ(std::count(open.begin(), open.end(), leaked), 0) << record.at("descriptors");
+  EXPECT_FALSE(fs::exists(record_of("path1")));
+}
+
+TEST_F(ProgramStart, StartsAProgramFoundOnPath) {
+  fake_program("path2", "path2");
+  ASSERT_EQ(start_program(program, sub("own"), path_of({"path1", "path2"})), std::nullopt);
+  EXPECT_EQ(wait_for_record("path2").at("arguments"), "0");
+}
+
+TEST_F(ProgramStart, AStartThatFailsGivesTheReason) {
+  const auto missing = start_program(program, sub("own"), path_of({"path1"}));
+  ASSERT_TRUE(missing);
+  EXPECT_NE(missing->find("\"KAZEMIRO.exe\" was not found"), std::string::npos) << *missing;
+
+  // Found and executable, but its interpreter is nowhere: the spawn itself fails.
+  const fs::path file = sub("own") / program;
+  std::ofstream(file) << "#!/nonexistent/interpreter\n";
+  fs::permissions(file, fs::perms::owner_all);
+  const auto broken = start_program(program, sub("own"), "");
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(*broken, file.string() + ": " + std::strerror(ENOENT));
+}
+
+TEST(OwnDirectory, IsTheFolderOfTheRunningExecutable) {
+  const fs::path folder = own_directory();
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_TRUE(fs::is_regular_file(folder / "console_program_start_test")) << folder;
+}
+
+}  // namespace
+}  // namespace kuimaru::console
