@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,6 +31,12 @@ TEST(CategoryTable, BoxesLineUpWithTheTextRowsOfTheirCaptions) {
     EXPECT_GE(c.label_row, c.first_entry_row);
     EXPECT_LT(c.label_row, c.first_entry_row + entries[k - 1]);
   }
+}
+
+TEST(CategoryTable, HasCategories1To4Only) {
+  EXPECT_THROW(category(0), std::out_of_range);
+  EXPECT_THROW(category(5), std::out_of_range);
+  EXPECT_EQ(category(4).key_label, " Ｆ４ ");
 }
 
 // The boxes are sized to the captions: category 1's entries are 8 columns wide, the others 10.
