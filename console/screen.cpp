@@ -13,17 +13,32 @@
 namespace kuimaru::console {
 namespace {
 
-// The compositing rule: a set glyph bit shows in its cell's colour and hides the picture;
-// everywhere else the picture shows through. A glyph takes pixel rows 1 to 16 of its cell; a
-// double-byte glyph spans its lead and trail cells.
-Pixel composed_pixel(const Picture& picture, const TextLayer& text, int x, int y) {
-  const Cell& cell = text.cell(x / cell_width, y / cell_height);
-  const int glyph_y = y % cell_height - 1;
-  const int glyph_x = x % cell_width + (cell.part == CellPart::Trail ? cell_width : 0);
-  if (cell.glyph && glyph_y >= 0 && glyph_y < glyph_height && cell.glyph->bit(glyph_x, glyph_y)) {
-    return pack(cell.colour);
+// The glyph bits that a cell shows on a pixel row of its own (0 to 17), leftmost pixel in
+// bit 7. A glyph takes pixel rows 1 to 16 of its cell; a double-byte glyph spans its lead and
+// trail cells.
+unsigned cell_row_bits(const Cell& cell, int y_in_cell) {
+  const int glyph_y = y_in_cell - 1;
+  if (!cell.glyph || glyph_y < 0 || glyph_y >= glyph_height) {
+    return 0;
   }
-  return picture.data()[y * picture_width + x];
+  return cell.glyph->rows[glyph_y * cell.glyph->columns + (cell.part == CellPart::Trail ? 1 : 0)];
+}
+
+// The compositing rule, for pixels x0 <= x < x1 of row y, all in one cell, written from
+// `out` on: a set glyph bit shows in its cell's colour and hides the picture; everywhere else
+// the picture shows through.
+void compose_in_cell(const Picture& picture, const TextLayer& text, int y, int x0, int x1,
+                     Pixel* out) {
+  const Cell& cell = text.cell(x0 / cell_width, y / cell_height);
+  const unsigned bits = cell_row_bits(cell, y % cell_height);
+  const Pixel ink = pack(cell.colour);
+  const Pixel* under = picture.data() + y * picture_width + x0;
+  const int first = x0 % cell_width;
+  for (int k = first; k < first + (x1 - x0); ++k) {
+    // A mask rather than a branch: glyph bits are too irregular to predict.
+    const Pixel covered = -static_cast<Pixel>((bits >> (cell_width - 1 - k)) & 1);
+    *out++ = (ink & covered) | (*under++ & ~covered);
+  }
 }
 
 }  // namespace
@@ -32,12 +47,18 @@ void compose(const Picture& picture, const TextLayer& text, PixelRect rect, Pixe
   const int x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, picture_width);
   const int y0 = std::max(rect.y0, 0), y1 = std::min(rect.y1, picture_height);
   for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) out[y * picture_width + x] = composed_pixel(picture, text, x, y);
+    for (int x = x0; x < x1;) {
+      const int cell_end = std::min(x1, (x / cell_width + 1) * cell_width);
+      compose_in_cell(picture, text, y, x, cell_end, out + y * picture_width + x);
+      x = cell_end;
+    }
   }
 }
 
 Rgb screen_pixel(const Picture& picture, const TextLayer& text, int x, int y) {
-  return unpack(composed_pixel(picture, text, x, y));
+  Pixel pixel;
+  compose_in_cell(picture, text, y, x, x + 1, &pixel);
+  return unpack(pixel);
 }
 
 std::vector<Pixel> composite(const Picture& picture, const TextLayer& text) {

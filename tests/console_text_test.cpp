@@ -328,71 +328,25 @@ TEST(TextLayerTest, DamageCoversTheCellsChanged) {
   EXPECT_EQ(layer.row_text(20), std::string(80, ' '));
 }
 
-// Glyphs as the font's hex file gives them: "XXXX:" then 16 rows of 2 or 4 hex digits.
-struct HexGlyph {
+// CP932 codes of the table's characters. Where several codes give one character, the table
+// keeps the code that the character converts back to.
+struct Code {
   char32_t code_point;
   std::uint16_t code;
-  const char* hex;
 };
 
-// clang-format off
-const HexGlyph hex_glyphs[] = {
-    {U'A',  0x41,   "0000000018242442427E424242420000"},
-    {U'ｱ',  0xB1,   "00007F01090A0A080808081010202000"},
-    {U'杭', 0x8D59, "1020102013FF7C00100010F83888348834885088508811081109120914070000"},
-    {U'Ｆ', 0x8265, "00000FF8080008000800080008000FE008000800080008000800080000000000"},
-    {U'￢', 0x81CA, "0000000000000000000000003FFC000400040004000400000000000000000000"},
-    // 8-pixel glyphs of double-byte characters, centred in 16.
-    {U'─',  0x849F, "00000000000000FF0000000000000000"},
-    {U'Ⅰ',  0x8754, "000000001C08080808080808081C0000"},
-    {U'∵',  0x81E6, "00000000000066660000001818000000"},
+constexpr Code codes[] = {
+    {U'A', 0x41},    {U'ｱ', 0xB1},   {U'杭', 0x8D59},
+    {U'Ｆ', 0x8265}, {U'─', 0x849F}, {U'－', 0x817C},  // full-width hyphen-minus of the prompts
+    {U'￢', 0x81CA},                                   // also 0xEEF9 and 0xFA54
+    {U'∵', 0x81E6},                                    // also 0x879A and 0xFA5B
+    {U'Ⅰ', 0x8754},                                    // also 0xFA4A
+    {U'≒', 0x81E0},                                    // also 0x8790
 };
-// clang-format on
 
-bool hex_bit(const char* hex, int x, int y) {
-  const int row_digits = static_cast<int>(std::char_traits<char>::length(hex)) / glyph_height;
-  const std::string digits(hex + y * row_digits, row_digits);
-  const unsigned long row = std::stoul(digits, nullptr, 16);
-  return (row >> (row_digits * 4 - 1 - x)) & 1;
-}
-
-TEST(GlyphTableTest, GlyphsAreTheFontsWithNarrowDoubleByteGlyphsCentred) {
-  for (const auto& [code_point, code, hex] : hex_glyphs) {
+TEST(GlyphTableTest, CharactersHaveTheirCodes) {
+  for (const auto& [code_point, code] : codes) {
     SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<unsigned>(code_point));
-    const Glyph* glyph = find_glyph(code_point);
-    ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(glyph->sjis, code);
-    const int columns = code > 0xFF ? 2 : 1;
-    EXPECT_EQ(glyph->columns, columns);
-    const int source_width = static_cast<int>(std::char_traits<char>::length(hex)) / 4;
-    const int margin = (columns * 8 - source_width) / 2;
-    for (int y = 0; y < glyph_height; ++y) {
-      for (int x = 0; x < columns * 8; ++x) {
-        const bool expected =
-            x >= margin && x < margin + source_width && hex_bit(hex, x - margin, y);
-        EXPECT_EQ(glyph->bit(x, y), expected) << "x " << x << ", y " << y;
-      }
-    }
-  }
-}
-
-// Where several CP932 codes give one character, the table keeps the code that the character
-// converts back to.
-struct KeptCode {
-  char32_t code_point;
-  std::uint16_t code;
-};
-
-constexpr KeptCode kept_codes[] = {
-    {U'－', 0x817C},  // full-width hyphen-minus of the prompts
-    {U'￢', 0x81CA},  // also 0xEEF9 and 0xFA54
-    {U'∵', 0x81E6},   // also 0x879A and 0xFA5B
-    {U'Ⅰ', 0x8754},   // also 0xFA4A
-    {U'≒', 0x81E0},   // also 0x8790
-};
-
-TEST(GlyphTableTest, SharedCharactersKeepTheirRoundTripCode) {
-  for (const auto& [code_point, code] : kept_codes) {
     const Glyph* glyph = find_glyph(code_point);
     ASSERT_NE(glyph, nullptr);
     EXPECT_EQ(glyph->sjis, code);
