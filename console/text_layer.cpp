@@ -137,20 +137,18 @@ int TextLayer::print(int column, int row, std::string_view utf8, Rgb colour, int
     cells[at] = cell;
     damage_.include(cell_rect(at, row));
   };
-  // A character loses its other half when one of its halves is printed over.
+  // A character loses its other half to a blank when one of its halves is printed over.
   const auto release = [&](int at) {
-    const Cell& old = cells[at];
-    const int other = old.part == CellPart::Lead    ? at + 1
-                      : old.part == CellPart::Trail ? at - 1
-                                                    : at;
-    if (other != at) {
+    if (cells[at].part != CellPart::Single) {
+      const int other = cells[at].part == CellPart::Lead ? at + 1 : at - 1;
       set(other,
           Cell{blank_glyph(), CellPart::Single, cells[other].colour, cells[other].text_mode});
     }
   };
   for (const Glyph* glyph : glyphs) {
-    if (column + glyph->columns > text_columns)
-      break;
+    if (column + glyph->columns > text_columns) {
+      break;  // cut, never wrapped
+    }
     for (int at = column; at < column + glyph->columns; ++at) release(at);
     if (glyph->columns == 1) {
       set(column, Cell{glyph, CellPart::Single, colour, text_mode});
