@@ -4,6 +4,7 @@
 // or nothing at all (the headless console, with a virtual clock).
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -40,7 +41,9 @@ class Backend {
   virtual void close() {}
 };
 
-// The headless backend: no window, a virtual clock.
-std::unique_ptr<Backend> make_headless_backend();
+// The headless backend: no window, a virtual clock. With a frame folder, every show writes the
+// screen there as <sequence>-<virtual ms>.png, so that the frames keep the real timing.
+std::unique_ptr<Backend> make_headless_backend(
+    std::optional<std::filesystem::path> frame_folder = std::nullopt);
 
 }  // namespace kuimaru::console

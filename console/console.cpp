@@ -172,12 +172,12 @@ void Console::pause(int units) {
   show();
   const double deadline = now_ms() + units * options_.pause_unit_ms;
   while (!closed()) {
-    if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_))
-      return;
-    if (now_ms() >= deadline)
-      return;
+    if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_)) break;
+    if (now_ms() >= deadline) break;
     backend_->wait(deadline, presses_);
   }
+  // Nothing was drawn while paused: what shows is still the whole picture.
+  last_show_ms_ = now_ms();
 }
 
 std::optional<int> Console::take_press() {

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "console/backend.hpp"
+#include "console/screen.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -8,8 +11,17 @@ namespace {
 // No window; time moves only when the program pauses.
 class HeadlessBackend final : public Backend {
  public:
+  explicit HeadlessBackend(std::optional<std::filesystem::path> frame_folder)
+      : frame_folder_(std::move(frame_folder)) {}
+
   double now_ms() const override { return clock_ms_; }
-  void show(const Picture&, const TextLayer&, PixelRect) override {}
+  void show(const Picture& picture, const TextLayer& text, PixelRect) override {
+    if (!frame_folder_) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "%06d-%08lld.png", ++frames_,
+                  static_cast<long long>(std::floor(clock_ms_)));
+    write_png(*frame_folder_ / name, composite(picture, text));
+  }
   void poll(std::deque<int>&) override {}
   void wait(std::optional<double> deadline_ms, std::deque<int>&) override {
     if (deadline_ms)
@@ -19,13 +31,15 @@ class HeadlessBackend final : public Backend {
   bool can_wait_for_input() const override { return false; }
 
  private:
+  std::optional<std::filesystem::path> frame_folder_;
+  int frames_ = 0;
   double clock_ms_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend() {
-  return std::make_unique<HeadlessBackend>();
+std::unique_ptr<Backend> make_headless_backend(std::optional<std::filesystem::path> frame_folder) {
+  return std::make_unique<HeadlessBackend>(std::move(frame_folder));
 }
 
 }  // namespace kuimaru::console

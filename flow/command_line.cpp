@@ -15,6 +15,8 @@ const char* const usage_text =
     "  --trace-time          prefix every trace line with \"[<ms>] \": milliseconds since start\n"
     "  --pause-unit-ms N     length of one pause unit (default 10; 0: pauses take no time)\n"
     "  --scale N             window scale factor (default: the largest that fits the display)\n"
+    "  --record DIR          headless: write the screen to DIR at every pause, as\n"
+    "                        <frame>-<virtual ms>.png\n"
     "  --help, --version\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
@@ -66,6 +68,8 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
       if (scale < 1 || scale > 16)
         throw UsageError("option --scale: the factor must be 1 to 16");
       options.scale = scale;
+    } else if (option == "--record") {
+      options.record = value();
     } else if (option == "--help") {
       options.help = true;
     } else if (option == "--version") {
@@ -74,6 +78,7 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
       throw UsageError("unknown option \"" + option + "\"");
     }
   }
+  if (options.record && !options.headless) throw UsageError("option --record needs --headless");
   return options;
 }
 

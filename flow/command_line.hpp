@@ -22,6 +22,7 @@ struct Options {
   bool trace_time = false;
   double pause_unit_ms = 10;
   std::optional<int> scale;
+  std::optional<std::string> record;  // headless: a folder for a frame at every pause
   bool help = false;
   bool version = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -76,6 +77,14 @@ int main(int argc, char** argv) {
       }
       trace_out = &trace_file;
     }
+    if (options.record) {
+      std::error_code error;
+      std::filesystem::create_directories(*options.record, error);
+      if (error) {
+        throw flow::UsageError("cannot make the frame folder " + *options.record + ": " +
+                               error.message());
+      }
+    }
   } catch (const flow::UsageError& error) {
     return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
   } catch (const flow::ScriptError& error) {
@@ -84,7 +93,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<console::Backend> backend;
   if (options.headless) {
-    backend = console::make_headless_backend();
+    backend = console::make_headless_backend(options.record);
   } else {
     auto window = console::open_window({options.scale});
     if (!window.backend) {
