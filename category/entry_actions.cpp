@@ -1,6 +1,91 @@
 #include "category/entry_actions.hpp"
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "menu/menu_board.hpp"
+
 namespace kuimaru::category {
-console::Operations row_flash(int, int) { return {}; }
-console::Operations closing_screen() { return {console::Halt{}}; }
-console::Operations start_failure_notice() { return {}; }
+namespace {
+
+using console::Box;
+using console::Colours;
+using console::Operations;
+using console::Pause;
+using console::Real;
+
+constexpr int flash_outlines = 20;
+constexpr int flash_colour = 15;
+constexpr int flash_pause = 5;
+// The flash reaches over the ItemBox's shadow.
+constexpr Real shadow_depth = 3;
+
+struct ClosingCaption {
+  int column;
+  int row;
+  int foreground;
+  std::string_view text;
+};
+
+// clang-format off
+constexpr std::array<ClosingCaption, 3> closing_captions{{
+    {30,  8, 1, "こんな感じです"},
+    {10, 12, 1, "計算を体験してみたい方は直接アイコンをクリックして下さい。"},
+    {10, 14, 2, "さあ、今日も元気で頑張りましょう！"},
+}};
+// clang-format on
+
+constexpr console::Locate closing_cursor{2, 22};
+
+constexpr std::string_view start_failure_text =
+    "【KAZEMIRO.exeを起動できません。Ｆ５キ－を押して下さい。】";
+constexpr int notice_column = 7;
+constexpr int notice_row = 22;
+
+}  // namespace
+
+Operations row_flash(int k, int entry) {
+  const menu::Category& board = menu::category(k);
+  if (entry < 1 || entry > static_cast<int>(board.entries.size())) {
+    throw std::out_of_range("category " + std::to_string(k) + " has no entry " +
+                            std::to_string(entry));
+  }
+  const Real x1 = menu::item_key_box_left;
+  const Real y1 = board.first_entry_top + menu::row_pitch * (entry - 1);
+  const Real x2 = menu::item_box_left + board.item_box_width + shadow_depth;
+  const Real y2 = y1 + menu::row_pitch;
+  Operations out;
+  // All twenty are drawn, also after the corners have crossed on the row's middle.
+  for (Real I = 1; I <= flash_outlines; ++I) {
+    out.push_back(Box{x1 + I, y1 + I, x2 - I, y2 - I, flash_colour});
+    out.push_back(Pause{flash_pause});
+  }
+  return out;
+}
+
+// Only the foreground is set: the background and the text mode stay as the category menu
+// left them.
+Operations closing_screen() {
+  Operations out{console::Clear{0}};
+  for (const ClosingCaption& c : closing_captions) {
+    out.push_back(Colours{c.foreground, std::nullopt, std::nullopt});
+    console::text_at(out, c.column, c.row, c.text);
+  }
+  out.push_back(closing_cursor);
+  out.push_back(Colours{0, std::nullopt, std::nullopt});
+  out.push_back(console::Halt{});
+  return out;
+}
+
+// Written where the category's prompt stands, over all of it.
+Operations start_failure_notice() {
+  Operations out{Colours{12, std::nullopt, 0}};
+  console::text_at(out, notice_column, notice_row, start_failure_text);
+  out.push_back(Colours{0, std::nullopt, 4});
+  return out;
+}
+
 }  // namespace kuimaru::category
