@@ -31,6 +31,7 @@ constexpr Colours foreground_and_background(int colour, int background) {
 constexpr Colours foreground_and_text_mode(int colour, int text_mode) {
   return {colour, std::nullopt, text_mode};
 }
+
 constexpr Real banner_height = 64;
 constexpr int banner_shadow_depth = 4;
 
@@ -82,7 +83,7 @@ void TitleBanner::draw(Operations& out) const {
   text_at(out, 22, 1, "体　験　版");
   out.push_back(foreground(1));
   text_at(out, 16, 3, "測量計算ｿﾌﾄ　  　　Ver2.1");
-  // The product name drops into the eight blank columns of the line above.
+  // The product name drops into the eight blank columns of the caption before it.
   out.push_back(foreground(3));
   text_at(out, 27, 3, "【杭丸】");
 }
