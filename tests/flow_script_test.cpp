@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "category/category_transition.hpp"
 #include "flow/script.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
@@ -101,20 +102,22 @@ TEST(ScriptRunning, UntilAStateInACategoryOfAnyNumber) {
 }
 
 TEST(ScriptRunning, CommandsThatCannotGoOnAreErrorsNamingTheirLine) {
-  const std::string to_category = "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\n";
+  // Up to the category menu's wait, its prompt printed.
+  const std::string to_category = "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\nsteps " +
+                                  std::to_string(category::category_prompt(1).size()) + "\n";
   const std::string to_halt = to_category + "press F4\nuntil Halted\n";
   struct Case {
     std::string script;
     std::string message;
   };
   const Case cases[] = {
-      {to_category + "steps 1\n", "script line 4: steps 1: the flow waits for a key"},
+      {to_category + "steps 1\n", "script line 5: steps 1: the flow waits for a key"},
       {to_category + "until MainMenuWaiting\n",
-       "script line 4: until MainMenuWaiting: the flow waits for a key"},
-      {to_halt + "steps 1\n", "script line 6: steps 1: the program has halted"},
+       "script line 5: until MainMenuWaiting: the flow waits for a key"},
+      {to_halt + "steps 1\n", "script line 7: steps 1: the program has halted"},
       {to_halt + "until MainMenuWaiting\n",
-       "script line 6: until MainMenuWaiting: the program halted first"},
-      {to_halt + "after \"stop\"\n", "script line 6: after \"stop\": the program halted first"},
+       "script line 7: until MainMenuWaiting: the program halted first"},
+      {to_halt + "after \"stop\"\n", "script line 7: after \"stop\": the program halted first"},
       {"until CategoryWaiting\n",
        "script line 1: until CategoryWaiting: not reached in 1000000 steps"},
   };

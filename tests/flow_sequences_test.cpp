@@ -94,8 +94,8 @@ TEST(CategorySequence, TransitionThenKeysOfTheCategoryThenPrompt) {
   for (const auto& c : cases) {
     FlowRun run;
     const std::string k = std::to_string(c.k);
-    run.run("until MainMenuWaiting\npress F" + k + "\nuntil CategoryWaiting " + k +
-            "\nsteps 100\n");
+    run.run("until MainMenuWaiting\npress F" + k + "\nuntil CategoryWaiting " + k + "\nsteps " +
+            std::to_string(category::category_prompt(c.k).size()) + "\n");
     const Lines lines = run.lines();
     const std::size_t start = index_of(lines, "state CategoryTransition " + k);
     EXPECT_EQ(lines[start - 1], "press F" + k + " taken");
@@ -112,6 +112,7 @@ TEST(CategorySequence, TransitionThenKeysOfTheCategoryThenPrompt) {
     expect_operations(lines, waiting + 1, prompt, "prompt " + k);
     // The category menu waits without drawing anything more.
     EXPECT_EQ(lines.size(), waiting + 1 + prompt.size()) << "category " << k;
+    EXPECT_EQ(run.flow().ready(), flow::Next::KeyWait) << "category " << k;
   }
 }
 
