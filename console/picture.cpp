@@ -1,14 +1,345 @@
 #include "console/picture.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <utility>
+
 namespace kuimaru::console {
+
+namespace {
+
+// Whole pixel positions are kept in long double: it holds every rounded float exactly, and
+// the ellipse's tests stay exact in it for radii up to 2^15.
+using Whole = long double;
+
+// Nearest pixel, halves up.
+Whole to_pixel(Real v) {
+  return std::floor(static_cast<Whole>(v) + 0.5L);
+}
+
+template <typename... Reals>
+bool all_finite(Reals... values) {
+  return (std::isfinite(values) && ...);
+}
+
+int clamped(Whole v, int lo, int hi) {
+  return v < lo ? lo : v > hi ? hi : static_cast<int>(v);
+}
+
+// The pixels from (x0, y0) to (x1, y1), both included, that lie in the picture.
+PixelRect visible_rect(Whole x0, Whole y0, Whole x1, Whole y1) {
+  return {clamped(std::min(x0, x1), 0, picture_width), clamped(std::min(y0, y1), 0, picture_height),
+          clamped(std::max(x0, x1) + 1, 0, picture_width),
+          clamped(std::max(y0, y1) + 1, 0, picture_height)};
+}
+
+// The two corners of a box, rounded and ordered.
+struct Corners {
+  Whole left, top, right, bottom;
+};
+
+std::optional<Corners> corners(Real x1, Real y1, Real x2, Real y2) {
+  if (!all_finite(x1, y1, x2, y2)) return std::nullopt;
+  const Whole px1 = to_pixel(x1), px2 = to_pixel(x2), py1 = to_pixel(y1), py2 = to_pixel(y2);
+  return Corners{std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2)};
+}
+
+// ---- Lines ----
+
+using Wide = __int128;
+
+// End points within this bound keep every product of the line's stepping inside 128 bits, and
+// the line exact. A line reaching beyond it is first cut to it in long double; out there floats
+// lie 2^37 apart, far coarser than the cut.
+constexpr Whole line_bound = 0x1p60L;
+
+Wide floor_div(Wide numerator, Wide denominator) {  // denominator > 0
+  Wide quotient = numerator / denominator;
+  if (numerator % denominator != 0 && numerator < 0) --quotient;
+  return quotient;
+}
+
+struct WholeLine {
+  Whole x1, y1, x2, y2;
+};
+
+// Cuts the line to the square of the bound (Liang-Barsky); nothing when it misses the square.
+std::optional<WholeLine> within_bound(WholeLine l) {
+  const Whole dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+  Whole enter = 0, leave = 1;
+  // clang-format off
+  const std::pair<Whole, Whole> edges[] = {{-dx, l.x1 + line_bound}, {dx, line_bound - l.x1},
+                                           {-dy, l.y1 + line_bound}, {dy, line_bound - l.y1}};
+  // clang-format on
+  for (const auto& [direction, room] : edges) {
+    if (direction == 0) {
+      if (room < 0) return std::nullopt;
+    } else if (direction < 0) {
+      enter = std::max(enter, room / direction);
+    } else {
+      leave = std::min(leave, room / direction);
+    }
+  }
+  if (enter > leave) return std::nullopt;
+  const auto on_line = [&](Whole from, Whole delta, Whole t) {
+    return std::clamp(std::floor(from + t * delta + 0.5L), -line_bound, line_bound);
+  };
+  return WholeLine{on_line(l.x1, dx, enter), on_line(l.y1, dy, enter), on_line(l.x1, dx, leave),
+                   on_line(l.y1, dy, leave)};
+}
+
+// ---- Ellipses ----
+
+// The ellipse ry^2 x^2 + rx^2 y^2 = rx^2 ry^2 about its centre. Its tests take doubled
+// offsets, so that a midpoint half a pixel off stays a whole number.
+struct EllipseShape {
+  Whole cx, cy, rx, ry;
+
+  // Negative inside the ellipse, zero on it, positive outside.
+  Whole excess(Whole doubled_x, Whole doubled_y) const {
+    return ry * ry * doubled_x * doubled_x + rx * rx * doubled_y * doubled_y -
+           4 * rx * rx * ry * ry;
+  }
+};
+
+std::optional<EllipseShape> ellipse_shape(Real x, Real y, Real r, Real aspect) {
+  // The vertical radius is the single-precision product, as every working value is.
+  const Real vertical = r * aspect;
+  if (!all_finite(x, y, r, vertical)) return std::nullopt;
+  return EllipseShape{to_pixel(x), to_pixel(y), to_pixel(std::fabs(r)),
+                      to_pixel(std::fabs(vertical))};
+}
+
+// The least t in [lo, hi] for which `holds` (false below some t, true from there on), or hi.
+template <typename Predicate>
+Whole first_holding(Whole lo, Whole hi, Predicate holds) {
+  // Past 2^64 not every whole number is a long double; the cap keeps the search finite there.
+  for (int step = 0; step < 160 && lo < hi; ++step) {
+    const Whole middle = std::floor(lo + (hi - lo) / 2);
+    if (holds(middle)) {
+      hi = middle;
+    } else {
+      lo = middle + 1;
+    }
+  }
+  return hi;
+}
+
+// Midpoint ellipse: each column of a quadrant takes the pixel whose outer midpoint lies outside
+// the ellipse, and so does each row. The columns alone leave gaps where the outline is steep,
+// the rows where it is flat; together they close it, 8-connected. Computed per column and per
+// row, a huge ellipse costs only what shows of it.
+Whole column_offset_y(const EllipseShape& e, Whole x) {
+  return first_holding(0, e.ry, [&](Whole k) { return e.excess(2 * x, 2 * k + 1) >= 0; });
+}
+
+Whole row_offset_x(const EllipseShape& e, Whole y) {
+  return first_holding(0, e.rx, [&](Whole j) { return e.excess(2 * j + 1, 2 * y) > 0; });
+}
+
+// The outline's farthest pixel from the centre in row y: its row pixel, or the last column
+// whose pixel lies in this row or above it.
+Whole row_reach(const EllipseShape& e, Whole y) {
+  const Whole last_column =
+      first_holding(0, e.rx + 1, [&](Whole x) { return e.excess(2 * x, 2 * y - 1) >= 0; }) - 1;
+  return std::max(row_offset_x(e, y), last_column);
+}
+
+// The picture's columns or rows from lo to hi, both included; empty when none is in it.
+std::pair<int, int> visible_span(Whole lo, Whole hi, int size) {
+  return {clamped(lo, 0, size), clamped(hi, -1, size - 1)};
+}
+
+}  // namespace
+
 Picture::Picture() : pixels_(picture_width * picture_height, pack(white)) {}
-void Picture::clear(Rgb) {}
-void Picture::line(Real, Real, Real, Real, Rgb) {}
-void Picture::box(Real, Real, Real, Real, Rgb) {}
-void Picture::filled_box(Real, Real, Real, Real, Rgb) {}
-void Picture::ellipse(Real, Real, Real, Real, Rgb) {}
-void Picture::disc(Real, Real, Real, Real, Rgb) {}
-void Picture::fill(Real, Real, Rgb, Rgb) {}
-PixelRect Picture::take_damage() { return std::exchange(damage_, {}); }
+
+void Picture::plot(Whole x, Whole y, Pixel value) {
+  if (x < 0 || x >= picture_width || y < 0 || y >= picture_height) return;
+  pixels_[index(static_cast<int>(x), static_cast<int>(y))] = value;
+}
+
+void Picture::row_run(Whole y, Whole x0, Whole x1, Pixel value) {
+  const auto [first, last] = visible_span(x0, x1, picture_width);
+  if (y < 0 || y >= picture_height || first > last) return;
+  const auto row = pixels_.begin() + index(0, static_cast<int>(y));
+  std::fill(row + first, row + last + 1, value);
+}
+
+void Picture::column_run(Whole x, Whole y0, Whole y1, Pixel value) {
+  const auto [first, last] = visible_span(y0, y1, picture_height);
+  if (x < 0 || x >= picture_width) return;
+  for (int y = first; y <= last; ++y) pixels_[index(static_cast<int>(x), y)] = value;
+}
+
+// The pixels nearest the line, one per step along its longer axis, halves rounded towards the
+// larger coordinate; the end with the smaller coordinate on that axis is always the origin, so
+// that both directions give the same pixels. Only the visible steps are taken.
+void Picture::segment(WholePoint from, WholePoint to, Pixel value) {
+  const bool steep = std::abs(to.y - from.y) > std::abs(to.x - from.x);
+  const auto major = [&](WholePoint p) { return steep ? p.y : p.x; };
+  const auto minor = [&](WholePoint p) { return steep ? p.x : p.y; };
+  if (major(from) > major(to)) std::swap(from, to);
+  const std::int64_t a1 = major(from), b1 = minor(from);
+  const Wide da = major(to) - a1, db = minor(to) - b1;
+  const int major_size = steep ? picture_height : picture_width;
+  const int minor_size = steep ? picture_width : picture_height;
+  const auto [first, last] = visible_span(a1, major(to), major_size);
+  if (first > last) return;
+
+  // Minor offset at step a: floor((2 (a - a1) db + da) / (2 da)), kept as quotient and remainder.
+  const Wide denominator = std::max<Wide>(2 * da, 1);
+  const Wide numerator = 2 * (first - a1) * db + da;
+  Wide offset = floor_div(numerator, denominator);
+  Wide remainder = numerator - offset * denominator;
+  for (int a = first; a <= last; ++a) {
+    const Wide b = b1 + offset;
+    if (b >= 0 && b < minor_size) {
+      const int bi = static_cast<int>(b);
+      pixels_[steep ? index(bi, a) : index(a, bi)] = value;
+    }
+    remainder += 2 * db;
+    if (remainder >= denominator) {
+      remainder -= denominator;
+      ++offset;
+    } else if (remainder < 0) {
+      remainder += denominator;
+      --offset;
+    }
+  }
+}
+
+void Picture::clear(Rgb colour) {
+  std::fill(pixels_.begin(), pixels_.end(), pack(colour));
+  damage_ = {0, 0, picture_width, picture_height};
+}
+
+void Picture::line(Real x1, Real y1, Real x2, Real y2, Rgb colour) {
+  if (!all_finite(x1, y1, x2, y2)) return;
+  WholeLine ends{to_pixel(x1), to_pixel(y1), to_pixel(x2), to_pixel(y2)};
+  if (std::max({std::fabs(ends.x1), std::fabs(ends.y1), std::fabs(ends.x2), std::fabs(ends.y2)}) >
+      line_bound) {
+    const auto cut = within_bound(ends);
+    if (!cut) return;
+    ends = *cut;
+  }
+  const auto whole = [](Whole v) { return static_cast<std::int64_t>(v); };
+  segment({whole(ends.x1), whole(ends.y1)}, {whole(ends.x2), whole(ends.y2)}, pack(colour));
+  damage_.include(visible_rect(ends.x1, ends.y1, ends.x2, ends.y2));
+}
+
+void Picture::box(Real x1, Real y1, Real x2, Real y2, Rgb colour) {
+  const auto c = corners(x1, y1, x2, y2);
+  if (!c) return;
+  const Pixel value = pack(colour);
+  row_run(c->top, c->left, c->right, value);
+  row_run(c->bottom, c->left, c->right, value);
+  column_run(c->left, c->top, c->bottom, value);
+  column_run(c->right, c->top, c->bottom, value);
+  damage_.include(visible_rect(c->left, c->top, c->right, c->bottom));
+}
+
+void Picture::filled_box(Real x1, Real y1, Real x2, Real y2, Rgb colour) {
+  const auto c = corners(x1, y1, x2, y2);
+  if (!c) return;
+  const Pixel value = pack(colour);
+  const auto [first, last] = visible_span(c->top, c->bottom, picture_height);
+  for (int y = first; y <= last; ++y) row_run(y, c->left, c->right, value);
+  damage_.include(visible_rect(c->left, c->top, c->right, c->bottom));
+}
+
+void Picture::ellipse(Real x, Real y, Real r, Real aspect, Rgb colour) {
+  const auto e = ellipse_shape(x, y, r, aspect);
+  if (!e) return;
+  const Pixel value = pack(colour);
+  const auto [first_column, last_column] =
+      visible_span(e->cx - e->rx, e->cx + e->rx, picture_width);
+  for (int px = first_column; px <= last_column; ++px) {
+    const Whole dy = column_offset_y(*e, std::fabs(px - e->cx));
+    plot(px, e->cy - dy, value);
+    plot(px, e->cy + dy, value);
+  }
+  const auto [first_row, last_row] = visible_span(e->cy - e->ry, e->cy + e->ry, picture_height);
+  for (int py = first_row; py <= last_row; ++py) {
+    const Whole dx = row_offset_x(*e, std::fabs(py - e->cy));
+    plot(e->cx - dx, py, value);
+    plot(e->cx + dx, py, value);
+  }
+  damage_.include(visible_rect(e->cx - e->rx, e->cy - e->ry, e->cx + e->rx, e->cy + e->ry));
+}
+
+void Picture::disc(Real x, Real y, Real r, Real aspect, Rgb colour) {
+  const auto e = ellipse_shape(x, y, r, aspect);
+  if (!e) return;
+  const Pixel value = pack(colour);
+  const auto [first_row, last_row] = visible_span(e->cy - e->ry, e->cy + e->ry, picture_height);
+  for (int py = first_row; py <= last_row; ++py) {
+    const Whole reach = row_reach(*e, std::fabs(py - e->cy));
+    row_run(py, e->cx - reach, e->cx + reach, value);
+  }
+  damage_.include(visible_rect(e->cx - e->rx, e->cy - e->ry, e->cx + e->rx, e->cy + e->ry));
+}
+
+// Four-neighbour scanline fill with an explicit stack: each seed grows into the widest run of
+// open pixels in its row, and the rows above and below get one seed per open run beside it.
+// Pixels count as visited by the fill's own marks, not by colour: the fill may paint in a colour
+// the region already shows, or in the border colour itself.
+void Picture::fill(Real x, Real y, Rgb colour, Rgb border) {
+  if (!all_finite(x, y)) return;
+  const Whole sx = to_pixel(x), sy = to_pixel(y);
+  if (sx < 0 || sx >= picture_width || sy < 0 || sy >= picture_height) return;
+  const Pixel paint = pack(colour), stop = pack(border);
+  if (pixels_[index(static_cast<int>(sx), static_cast<int>(sy))] == stop) return;
+
+  constexpr std::uint8_t open = 0, closed = 1;
+  fill_closed_.resize(pixels_.size());
+  fill_row_marked_.assign(picture_height, 0);
+  const auto marked_row = [&](int y) {
+    std::uint8_t* marks = fill_closed_.data() + index(0, y);
+    if (!fill_row_marked_[y]) {
+      const Pixel* row = pixels_.data() + index(0, y);
+      for (int px = 0; px < picture_width; ++px) marks[px] = row[px] == stop ? closed : open;
+      fill_row_marked_[y] = 1;
+    }
+    return marks;
+  };
+  // The first of [from, to) holding `mark`, or `to`.
+  const auto next = [](const std::uint8_t* from, const std::uint8_t* to, std::uint8_t mark) {
+    const void* found = std::memchr(from, mark, static_cast<std::size_t>(to - from));
+    return found ? static_cast<const std::uint8_t*>(found) : to;
+  };
+
+  fill_stack_.assign(1, {static_cast<int>(sx), static_cast<int>(sy)});
+  PixelRect painted;
+  while (!fill_stack_.empty()) {
+    const FillSeed seed = fill_stack_.back();
+    fill_stack_.pop_back();
+    std::uint8_t* row = marked_row(seed.y);
+    if (row[seed.x] == closed) continue;
+    int left = seed.x;
+    while (left > 0 && row[left - 1] == open) --left;
+    const int end = static_cast<int>(next(row + seed.x, row + picture_width, closed) - row);
+    std::memset(row + left, closed, static_cast<std::size_t>(end - left));
+    std::fill_n(pixels_.begin() + index(left, seed.y), end - left, paint);
+    painted.include({left, seed.y, end, seed.y + 1});
+    for (const int beside : {seed.y - 1, seed.y + 1}) {
+      if (beside < 0 || beside >= picture_height) continue;
+      const std::uint8_t* near = marked_row(beside);
+      const std::uint8_t* const stop_at = near + end;
+      for (const std::uint8_t* p = near + left; (p = next(p, stop_at, open)) != stop_at;
+           p = next(p, stop_at, closed)) {
+        fill_stack_.push_back({static_cast<int>(p - near), beside});
+      }
+    }
+  }
+  damage_.include(painted);
+}
+
+PixelRect Picture::take_damage() {
+  return std::exchange(damage_, {});
+}
+
 }  // namespace kuimaru::console

@@ -4,6 +4,7 @@
 // Coordinates are reals in picture pixels; they round to the nearest pixel, halves up, and
 // everything is clipped to the picture, whatever the coordinates.
 
+#include <cstdint>
 #include <vector>
 
 #include "console/operation.hpp"
@@ -37,10 +38,29 @@ class Picture {
   PixelRect take_damage();
 
  private:
+  // A pixel position that may lie far outside the picture.
+  struct WholePoint {
+    std::int64_t x, y;
+  };
+  struct FillSeed {
+    int x, y;
+  };
+
   static constexpr int index(int x, int y) { return y * picture_width + x; }
+
+  // Writers of whole pixel positions, each clipped to the picture.
+  void plot(long double x, long double y, Pixel value);
+  void row_run(long double y, long double x0, long double x1, Pixel value);
+  void column_run(long double x, long double y0, long double y1, Pixel value);
+  void segment(WholePoint from, WholePoint to, Pixel value);
 
   std::vector<Pixel> pixels_;
   PixelRect damage_;
+  // The fill's closed pixels (border colour, or painted by it), marked a row at a time as the
+  // fill reaches it, and its stack of seeds; kept between fills to save allocations.
+  std::vector<std::uint8_t> fill_closed_;
+  std::vector<std::uint8_t> fill_row_marked_;
+  std::vector<FillSeed> fill_stack_;
 };
 
 }  // namespace kuimaru::console
