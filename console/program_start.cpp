@@ -20,16 +20,14 @@ std::vector<std::filesystem::path> search_folders(const std::filesystem::path& o
                                                   std::string_view path_variable) {
   std::vector<std::filesystem::path> folders;
   const auto add_if_absolute = [&](std::filesystem::path folder) {
-    if (folder.is_absolute())
-      folders.push_back(std::move(folder));
+    if (folder.is_absolute()) folders.push_back(std::move(folder));
   };
   add_if_absolute(own_directory);
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = path_variable.find(':', start);
     add_if_absolute(std::filesystem::path(path_variable.substr(start, end - start)));
-    if (end == std::string_view::npos)
-      break;
+    if (end == std::string_view::npos) break;
     start = end + 1;
   }
   return folders;
@@ -50,8 +48,7 @@ std::string listed(const std::vector<std::filesystem::path>& files) {
 Found find_program(std::string_view name, const std::filesystem::path& own_directory,
                    std::string_view path_variable) {
   const std::string quoted = "\"" + std::string(name) + "\"";
-  if (name.empty())
-    return {std::nullopt, "no program name given"};
+  if (name.empty()) return {std::nullopt, "no program name given"};
   if (name.find('/') != std::string_view::npos)
     return {std::nullopt, quoted + " is not a plain file name (it has a slash)"};
 
@@ -60,17 +57,14 @@ Found find_program(std::string_view name, const std::filesystem::path& own_direc
   for (const auto& folder : folders) {
     const auto file = folder / name;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-      continue;
-    if (is_executable_by_us(file))
-      return {file, {}};
+    if (!std::filesystem::is_regular_file(file, error)) continue;
+    if (is_executable_by_us(file)) return {file, {}};
     not_executable.push_back(file);
   }
 
   std::string reason = quoted + " was not found";
   reason += folders.empty() ? " (there was nowhere to look)" : " in " + listed(folders);
-  if (!not_executable.empty())
-    reason += "; not executable: " + listed(not_executable);
+  if (!not_executable.empty()) reason += "; not executable: " + listed(not_executable);
   return {std::nullopt, reason};
 }
 
@@ -78,8 +72,7 @@ std::optional<std::string> start_program(std::string_view name,
                                          const std::filesystem::path& own_directory,
                                          std::string_view path_variable) {
   const Found found = find_program(name, own_directory, path_variable);
-  if (!found.file)
-    return found.reason;
+  if (!found.file) return found.reason;
 
   // The started program gets the standard descriptors only: the window's connection and any
   // file this program has open stay private to it.
@@ -94,8 +87,7 @@ std::optional<std::string> start_program(std::string_view name,
     error = ::posix_spawn(&pid, found.file->c_str(), &actions, nullptr, argv, environ);
   }
   ::posix_spawn_file_actions_destroy(&actions);
-  if (error != 0)
-    return found.file->string() + ": " + std::strerror(error);
+  if (error != 0) return found.file->string() + ": " + std::strerror(error);
   return std::nullopt;
 }
 
@@ -103,8 +95,7 @@ std::optional<std::string> start_program(std::string_view name,
 std::filesystem::path own_directory() {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error)
-    return {};
+  if (error) return {};
   return executable.parent_path();
 }
 

@@ -91,15 +91,29 @@ class EndSignals {
 
 class VideoSubsystem {
  public:
-  bool start() {
+  // Returns the reason when no driver reaches a screen.
+  std::optional<std::string> start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface goes straight to the X server (shared memory where it can), not
     // through a GPU texture: exact, and no rendering threads for a screen that rarely changes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A menu that waits for a key must not keep the display awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    return started_;
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER))
+      return init() ? std::nullopt : std::optional<std::string>(SDL_GetError());
+    // Left to itself SDL falls back on drivers that show nothing, and the program would run
+    // unseen; only those that reach a screen are tried, unless the user names one.
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string driver = SDL_GetVideoDriver(i);
+      if (driver == "offscreen" || driver == "dummy" || driver == "evdev") continue;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+      const bool started = init();
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+      if (started) return std::nullopt;
+      reasons += (reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    return reasons.empty() ? "no video driver" : reasons;
   }
   ~VideoSubsystem() {
     if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -109,6 +123,11 @@ class VideoSubsystem {
   VideoSubsystem& operator=(const VideoSubsystem&) = delete;
 
  private:
+  bool init() {
+    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return started_;
+  }
+
   bool started_ = false;
 };
 
@@ -139,7 +158,7 @@ class Window final : public Backend {
   std::optional<std::string> open(const WindowOptions& options) {
     if (options.scale && *options.scale < 1)
       return "the scale " + std::to_string(*options.scale) + " is not a whole factor of at least 1";
-    if (!video_.start()) return SDL_GetError();
+    if (auto failure = video_.start()) return failure;
     window_ = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                picture_width, picture_height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

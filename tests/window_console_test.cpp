@@ -455,11 +455,12 @@ TEST_F(WindowConsole, ARequestToCloseEndsTheWait) {
   }
 }
 
-// Without an X server the window cannot open; the reason comes back and nothing breaks.
+// Without a display the window cannot open: the reason comes back, nothing breaks, and no
+// driver that shows nothing stands in for the screen.
 TEST(WindowWithoutDisplay, ReturnsTheReason) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  ::unsetenv("SDL_VIDEODRIVER");
   ::unsetenv("WAYLAND_DISPLAY");
   for (const char* no_display : {static_cast<const char*>(nullptr), ":987"}) {
     if (no_display)
@@ -468,10 +469,9 @@ TEST(WindowWithoutDisplay, ReturnsTheReason) {
       ::unsetenv("DISPLAY");
     const OpenedWindow window = open_window({});
     EXPECT_FALSE(window.backend) << (no_display ? no_display : "no DISPLAY");
-    EXPECT_NE(window.error, "") << (no_display ? no_display : "no DISPLAY");
+    EXPECT_NE(window.error.find("x11 not available"), std::string::npos) << window.error;
   }
   if (display) ::setenv("DISPLAY", saved.c_str(), 1);
-  ::unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
