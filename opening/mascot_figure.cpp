@@ -167,8 +167,7 @@ struct StepDrawer {
     int R1 = list.start.y;
     for (std::size_t next = 0;; ++next) {
       const auto [Q, R] = list.points[next];
-      if (Q == -1)
-        return;
+      if (Q == -1) return;
       out.push_back(Line{PX + Q1, PY + R1, PX + Q, PY + R, 0});
       Q1 = Q;
       R1 = R;
