@@ -147,6 +147,7 @@ struct Layout {
   }
 };
 
+// The window that the test hooks' events are addressed to.
 Uint32 open_window_id = 0;
 
 class Window final : public Backend {
