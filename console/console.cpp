@@ -44,10 +44,8 @@ struct Console::Performer {
   using Result = std::optional<std::string>;
 
   Result operator()(const Colours& o) {
-    if (o.foreground)
-      state.foreground = checked_colour(*o.foreground);
-    if (o.background)
-      state.background = checked_colour(*o.background);
+    if (o.foreground) state.foreground = checked_colour(*o.foreground);
+    if (o.background) state.background = checked_colour(*o.background);
     if (o.text_mode) {
       if (*o.text_mode != 0 && *o.text_mode != 4) {
         throw std::invalid_argument("text mode " + std::to_string(*o.text_mode) +
@@ -61,8 +59,7 @@ struct Console::Performer {
     if (o.mode != 0 && o.mode != 4) {
       throw std::invalid_argument("clear mode " + std::to_string(o.mode) + " is neither 0 nor 4");
     }
-    if (o.mode == 0)
-      console.text_.clear();
+    if (o.mode == 0) console.text_.clear();
     picture.clear(console.colour(state.background));
     return {};
   }
@@ -135,8 +132,7 @@ struct Console::Performer {
   Result operator()(const StartProgram& o) {
     auto failure =
         start_program(o.name, console.options_.own_directory, console.options_.path_variable);
-    if (!failure)
-      console.close();
+    if (!failure) console.close();
     return failure;
   }
   Result operator()(const Halt&) {
@@ -182,8 +178,7 @@ void Console::pause(int units) {
 
 std::optional<int> Console::take_press() {
   backend_->poll(presses_);
-  if (presses_.empty())
-    return std::nullopt;
+  if (presses_.empty()) return std::nullopt;
   int key = presses_.front();
   presses_.pop_front();
   return key;
@@ -198,8 +193,7 @@ bool Console::wait_for_press() {
   show();
   backend_->poll(presses_);
   while (presses_.empty() && !closed()) {
-    if (!backend_->can_wait_for_input())
-      return false;
+    if (!backend_->can_wait_for_input()) return false;
     backend_->wait(std::nullopt, presses_);
   }
   return !presses_.empty();
@@ -217,8 +211,7 @@ void Console::show() {
 }
 
 void Console::show_if_due() {
-  if (now_ms() - last_show_ms_ >= show_interval_ms)
-    show();
+  if (now_ms() - last_show_ms_ >= show_interval_ms) show();
 }
 
 void Console::close() {

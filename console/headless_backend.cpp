@@ -24,8 +24,7 @@ class HeadlessBackend final : public Backend {
   }
   void poll(std::deque<int>&) override {}
   void wait(std::optional<double> deadline_ms, std::deque<int>&) override {
-    if (deadline_ms)
-      clock_ms_ = std::max(clock_ms_, *deadline_ms);
+    if (deadline_ms) clock_ms_ = std::max(clock_ms_, *deadline_ms);
   }
   bool closed() const override { return false; }
   bool can_wait_for_input() const override { return false; }

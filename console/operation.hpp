@@ -106,9 +106,9 @@ struct StartProgram {
 // Nothing more is drawn and no key is acted upon.
 struct Halt {};
 
-using Operation = std::variant<Colours, Clear, TextWindow, CoordinateWindow, Locate, Print, Line,
-                               Box, FilledBox, Ellipse, Disc, Fill, PaletteEntry, Pause,
-                               StartProgram, Halt>;
+using Operation =
+    std::variant<Colours, Clear, TextWindow, CoordinateWindow, Locate, Print, Line, Box, FilledBox,
+                 Ellipse, Disc, Fill, PaletteEntry, Pause, StartProgram, Halt>;
 
 // A picture: a fixed sequence of operations.
 using Operations = std::vector<Operation>;

@@ -87,24 +87,20 @@ void write_png(const std::filesystem::path& file, const std::vector<Pixel>& pixe
   const std::filesystem::path temporary =
       file.string() + ".tmp" + std::to_string(static_cast<long>(::getpid()));
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out)
-    throw failure(std::strerror(errno));
+  if (!out) throw failure(std::strerror(errno));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = picture_width;
   image.height = picture_height;
   image.format = PNG_FORMAT_RGB;
   std::string cause;
-  if (!png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr))
-    cause = image.message;
+  if (!png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr)) cause = image.message;
   png_image_free(&image);
-  if (std::fclose(out) != 0 && cause.empty())
-    cause = std::strerror(errno);
+  if (std::fclose(out) != 0 && cause.empty()) cause = std::strerror(errno);
   std::error_code error;
   if (cause.empty()) {
     std::filesystem::rename(temporary, file, error);
-    if (!error)
-      return;
+    if (!error) return;
     cause = error.message();
   }
   std::filesystem::remove(temporary, error);

@@ -179,8 +179,7 @@ std::string TextLayer::row_text(int row, int first, int last) const {
   std::string text;
   for (int column = first; column <= last; ++column) {
     const Cell& cell = cells_[row][column];
-    if (cell.part != CellPart::Trail || column == first)
-      append_utf8(text, cell.character());
+    if (cell.part != CellPart::Trail || column == first) append_utf8(text, cell.character());
   }
   return text;
 }

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -107,6 +108,12 @@ class VideoSubsystem {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string driver = SDL_GetVideoDriver(i);
       if (driver == "offscreen" || driver == "dummy" || driver == "evdev") continue;
+      // Without a runtime folder there is no Wayland compositor to reach, and the Wayland
+      // client library would print its own complaint before ours.
+      if (driver == "wayland" && !std::getenv("XDG_RUNTIME_DIR")) {
+        reasons += (reasons.empty() ? "" : "; ") + std::string("wayland not available");
+        continue;
+      }
       SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
       const bool started = init();
       SDL_ResetHint(SDL_HINT_VIDEODRIVER);

@@ -45,8 +45,7 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     auto value = [&]() -> const std::string& {
-      if (i + 1 >= arguments.size())
-        throw UsageError("option " + option + " needs a value");
+      if (i + 1 >= arguments.size()) throw UsageError("option " + option + " needs a value");
       return arguments[++i];
     };
     if (option == "--headless") {
@@ -65,8 +64,7 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
       }
     } else if (option == "--scale") {
       const int scale = parse_number<int>(option, value());
-      if (scale < 1 || scale > 16)
-        throw UsageError("option --scale: the factor must be 1 to 16");
+      if (scale < 1 || scale > 16) throw UsageError("option --scale: the factor must be 1 to 16");
       options.scale = scale;
     } else if (option == "--record") {
       options.record = value();

@@ -15,10 +15,8 @@ constexpr const char* stage_names[] = {
 std::string to_string(const FlowState& state) {
   std::string text = stage_names[static_cast<int>(state.stage)];
   const int numbers = numbers_of(state.stage);
-  if (numbers >= 1)
-    text += " " + std::to_string(state.category);
-  if (numbers >= 2)
-    text += " " + std::to_string(state.entry);
+  if (numbers >= 1) text += " " + std::to_string(state.category);
+  if (numbers >= 2) text += " " + std::to_string(state.entry);
   return text;
 }
 

@@ -33,8 +33,7 @@ class Generator {
       bool await_ready() noexcept { return false; }
       std::coroutine_handle<> await_suspend(Handle finished) noexcept {
         auto& promise = finished.promise();
-        if (!promise.outer)
-          return std::noop_coroutine();
+        if (!promise.outer) return std::noop_coroutine();
         promise.root->innermost = promise.outer;
         return promise.outer;
       }
@@ -58,8 +57,7 @@ class Generator {
         return child.handle_;
       }
       void await_resume() {
-        if (child.handle_.promise().error)
-          std::rethrow_exception(child.handle_.promise().error);
+        if (child.handle_.promise().error) std::rethrow_exception(child.handle_.promise().error);
       }
     };
     HandOver yield_value(Generator&& child) noexcept { return HandOver{std::move(child)}; }
@@ -82,13 +80,11 @@ class Generator {
   // Runs up to the next value; nullptr once the sequence has ended. The value stays valid
   // until the next call.
   const T* next() {
-    if (!handle_ || handle_.done())
-      return nullptr;
+    if (!handle_ || handle_.done()) return nullptr;
     auto& root = handle_.promise();
     root.value = nullptr;
     root.innermost.resume();
-    if (root.error)
-      std::rethrow_exception(std::exchange(root.error, {}));
+    if (root.error) std::rethrow_exception(std::exchange(root.error, {}));
     return handle_.done() ? nullptr : root.value;
   }
 
@@ -97,8 +93,7 @@ class Generator {
  private:
   explicit Generator(Handle handle) : handle_(handle) {}
   void reset() {
-    if (handle_)
-      std::exchange(handle_, {}).destroy();
+    if (handle_) std::exchange(handle_, {}).destroy();
   }
 
   Handle handle_;

@@ -34,8 +34,7 @@ const KeyRow& main_menu_keys() {
 }
 
 const KeyRow& category_keys(int k) {
-  if (k < 1 || k > 4)
-    throw std::out_of_range("no category " + std::to_string(k));
+  if (k < 1 || k > 4) throw std::out_of_range("no category " + std::to_string(k));
   return category_rows[static_cast<std::size_t>(k - 1)];
 }
 

@@ -30,17 +30,14 @@ int complain(const std::string& message, int code) {
 constexpr const char* headless_default_script = "until MainMenuWaiting\n";
 
 std::string script_name(const flow::Options& options) {
-  if (!options.script)
-    return "script";
+  if (!options.script) return "script";
   return *options.script == "-" ? "standard input" : *options.script;
 }
 
 std::vector<flow::ScriptCommand> read_script(const std::string& name) {
-  if (name == "-")
-    return flow::parse_script(std::cin);
+  if (name == "-") return flow::parse_script(std::cin);
   std::ifstream file(name);
-  if (!file)
-    throw flow::UsageError("cannot read the script " + name + ": " + std::strerror(errno));
+  if (!file) throw flow::UsageError("cannot read the script " + name + ": " + std::strerror(errno));
   return flow::parse_script(file);
 }
 
@@ -112,8 +109,7 @@ int main(int argc, char** argv) {
   try {
     if (!script.empty()) {
       const auto end = flow::run_script(script, program, console);
-      if (end != flow::ScriptEnd::UsedUp || options.headless)
-        return EXIT_SUCCESS;
+      if (end != flow::ScriptEnd::UsedUp || options.headless) return EXIT_SUCCESS;
     }
     program.run();
   } catch (const flow::ScriptError& error) {

@@ -90,8 +90,7 @@ ProgramFlow::Steps ProgramFlow::return_to_main_menu() {
 void ProgramFlow::enter(FlowState state) {
   state_ = state;
   trace_.line("state " + to_string(state));
-  if (observer_)
-    observer_(state_);
+  if (observer_) observer_(state_);
 }
 
 // A press is taken when its key is armed, unless it is bound to the very activity that is
@@ -130,19 +129,14 @@ void ProgramFlow::begin(const Action& action) {
 
 Next ProgramFlow::ready() {
   for (;;) {
-    if (console_.closed())
-      return Next::Closed;
+    if (console_.closed()) return Next::Closed;
     if (!prepared_) {
       prepared_ = activity_.next();
-      if (!prepared_)
-        running_.reset();
+      if (!prepared_) running_.reset();
     }
-    if (state_.stage == Stage::Halted)
-      return Next::Halted;
-    if (state_.stage == Stage::Launched)
-      return Next::Launched;
-    if (key_check())
-      continue;
+    if (state_.stage == Stage::Halted) return Next::Halted;
+    if (state_.stage == Stage::Launched) return Next::Launched;
+    if (key_check()) continue;
     return prepared_ ? Next::Step : Next::KeyWait;
   }
 }
@@ -197,8 +191,7 @@ void ProgramFlow::run() {
         perform();
         break;
       case Next::KeyWait:
-        if (!wait_for_key())
-          return;
+        if (!wait_for_key()) return;
         break;
       case Next::Halted:
         linger();

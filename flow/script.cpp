@@ -17,24 +17,21 @@ std::string without_comment(const std::string& line) {
   const auto last_quote = line.rfind('"');
   for (std::size_t i = 0; i < line.size(); ++i) {
     const bool quoted = first_quote != std::string::npos && i > first_quote && i < last_quote;
-    if (line[i] == '#' && !quoted)
-      return line.substr(0, i);
+    if (line[i] == '#' && !quoted) return line.substr(0, i);
   }
   return line;
 }
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos)
-    return {};
+  if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 std::optional<std::uint64_t> number(const std::string& word) {
   std::uint64_t value = 0;
   auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc{} || end != word.data() + word.size())
-    return std::nullopt;
+  if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
   return value;
 }
 
@@ -47,39 +44,32 @@ ScriptCommand parse_line(const std::string& text, int line) {
     command.kind = ScriptCommand::Kind::Until;
     std::string name;
     words >> name;
-    if (!stage_from_name(name, command.target.stage))
-      fail(line, "no state \"" + name + "\"");
+    if (!stage_from_name(name, command.target.stage)) fail(line, "no state \"" + name + "\"");
     std::vector<int> numbers;
     for (std::string word; words >> word;) {
       auto value = number(word);
-      if (!value || *value > 99)
-        fail(line, "\"" + word + "\" is not a category or entry number");
+      if (!value || *value > 99) fail(line, "\"" + word + "\" is not a category or entry number");
       numbers.push_back(static_cast<int>(*value));
     }
     if (static_cast<int>(numbers.size()) > numbers_of(command.target.stage)) {
       fail(line,
            name + " takes " + std::to_string(numbers_of(command.target.stage)) + " number(s)");
     }
-    if (numbers.size() >= 1)
-      command.target.category = numbers[0];
-    if (numbers.size() >= 2)
-      command.target.entry = numbers[1];
+    if (numbers.size() >= 1) command.target.category = numbers[0];
+    if (numbers.size() >= 2) command.target.entry = numbers[1];
   } else if (verb == "steps") {
     command.kind = ScriptCommand::Kind::Steps;
     std::string count, extra;
     words >> count >> extra;
     auto value = number(count);
-    if (!value || !extra.empty())
-      fail(line, "steps takes one whole number");
+    if (!value || !extra.empty()) fail(line, "steps takes one whole number");
     command.count = *value;
   } else if (verb == "after") {
     command.kind = ScriptCommand::Kind::After;
     const auto first = text.find('"');
     const auto last = text.rfind('"');
-    if (first == std::string::npos || last == first)
-      fail(line, "after takes a quoted trace line");
-    if (!trimmed(text.substr(last + 1)).empty())
-      fail(line, "text after the quoted trace line");
+    if (first == std::string::npos || last == first) fail(line, "after takes a quoted trace line");
+    if (!trimmed(text.substr(last + 1)).empty()) fail(line, "text after the quoted trace line");
     command.step_line = text.substr(first + 1, last - first - 1);
   } else if (verb == "press") {
     command.kind = ScriptCommand::Kind::Press;
@@ -92,8 +82,7 @@ ScriptCommand parse_line(const std::string& text, int line) {
   } else if (verb == "shot") {
     command.kind = ScriptCommand::Kind::Shot;
     const std::string file = trimmed(text.substr(text.find("shot") + 4));
-    if (file.empty())
-      fail(line, "shot takes a file name");
+    if (file.empty()) fail(line, "shot takes a file name");
     command.file = file;
   } else {
     fail(line, "unknown command \"" + verb + "\"");
@@ -113,10 +102,8 @@ bool matches(const FlowState& target, const FlowState& state) {
 Next advance(ProgramFlow& flow, const ScriptCommand& command, const bool& reached) {
   for (;;) {
     const Next next = flow.ready();
-    if (next != Next::KeyWait || reached)
-      return next;
-    if (!flow.wait_for_key())
-      fail(command.line, command.text + ": the flow waits for a key");
+    if (next != Next::KeyWait || reached) return next;
+    if (!flow.wait_for_key()) fail(command.line, command.text + ": the flow waits for a key");
   }
 }
 
@@ -128,8 +115,7 @@ std::vector<ScriptCommand> parse_script(std::istream& in) {
   for (std::string text; std::getline(in, text);) {
     ++line;
     text = trimmed(without_comment(text));
-    if (!text.empty())
-      commands.push_back(parse_line(text, line));
+    if (!text.empty()) commands.push_back(parse_line(text, line));
   }
   return commands;
 }
@@ -139,8 +125,7 @@ ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& fl
   const FlowState* watched = nullptr;
   bool reached = false;
   flow.on_state_entered([&](const FlowState& state) {
-    if (watched && matches(*watched, state))
-      reached = true;
+    if (watched && matches(*watched, state)) reached = true;
   });
   struct StopWatching {
     ProgramFlow& flow;
@@ -166,12 +151,9 @@ ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& fl
       case ScriptCommand::Kind::Steps:
         for (std::uint64_t i = 0; i < command.count; ++i) {
           const Next next = advance(flow, command, reached);
-          if (next == Next::Halted)
-            fail(command.line, command.text + ": the program has halted");
-          if (next == Next::Launched)
-            return ScriptEnd::Launched;
-          if (next == Next::Closed)
-            return ScriptEnd::Closed;
+          if (next == Next::Halted) fail(command.line, command.text + ": the program has halted");
+          if (next == Next::Launched) return ScriptEnd::Launched;
+          if (next == Next::Closed) return ScriptEnd::Closed;
           flow.perform();
         }
         break;
@@ -180,12 +162,9 @@ ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& fl
         reached = false;
         for (std::uint64_t steps = 0;; ++steps) {
           const Next next = advance(flow, command, reached);
-          if (reached)
-            break;
-          if (next == Next::Closed)
-            return ScriptEnd::Closed;
-          if (next != Next::Step)
-            ended_first(command, next);
+          if (reached) break;
+          if (next == Next::Closed) return ScriptEnd::Closed;
+          if (next != Next::Step) ended_first(command, next);
           if (steps == until_step_limit) {
             fail(command.line,
                  command.text + ": not reached in " + std::to_string(until_step_limit) + " steps");
@@ -199,12 +178,9 @@ ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& fl
       case ScriptCommand::Kind::After:
         for (;;) {
           const Next next = advance(flow, command, reached);
-          if (next == Next::Closed)
-            return ScriptEnd::Closed;
-          if (next != Next::Step)
-            ended_first(command, next);
-          if (flow.perform() == command.step_line)
-            break;
+          if (next == Next::Closed) return ScriptEnd::Closed;
+          if (next != Next::Step) ended_first(command, next);
+          if (flow.perform() == command.step_line) break;
         }
         break;
     }

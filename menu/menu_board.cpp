@@ -77,8 +77,7 @@ void draw_category(Operations& out, TextPrinter& texts, int k) {
   };
 
   FilledShadowBox{category_key_box_left, c.label_top, category_key_box_width, 14}.draw(out);
-  if (key_label_with_its_box(k))
-    print_key_label();
+  if (key_label_with_its_box(k)) print_key_label();
   FilledShadowBox{category_caption_box_left, c.label_top, category_caption_box_width, 10}.draw(out);
   for (int i = 0; i < entries; ++i)
     ShadowBox{item_key_box_left, c.first_entry_top, item_key_box_width, Real(i), 14}.draw(out);
@@ -86,8 +85,7 @@ void draw_category(Operations& out, TextPrinter& texts, int k) {
     ShadowBox{item_box_left, c.first_entry_top, c.item_box_width, Real(i), 14}.draw(out);
   for (const Connector& s : c.connectors) out.push_back(Line{s.x1, s.y1, s.x2, s.y2, 2});
 
-  if (!key_label_with_its_box(k))
-    print_key_label();
+  if (!key_label_with_its_box(k)) print_key_label();
   texts.text_at(category_caption_column, c.label_row, c.caption, category_caption_style);
   for (int i = 0; i < entries; ++i)
     texts.text_at(item_key_column, c.first_entry_row + i, c.entries[i].key_label, key_label_style);
@@ -100,12 +98,9 @@ void draw_category(Operations& out, TextPrinter& texts, int k) {
 
 void TextPrinter::set(TextStyle style) {
   console::Colours change;
-  if (!in_force_ || in_force_->foreground != style.foreground)
-    change.foreground = style.foreground;
-  if (!in_force_ || in_force_->text_mode != style.text_mode)
-    change.text_mode = style.text_mode;
-  if (change.foreground || change.text_mode)
-    out_.push_back(change);
+  if (!in_force_ || in_force_->foreground != style.foreground) change.foreground = style.foreground;
+  if (!in_force_ || in_force_->text_mode != style.text_mode) change.text_mode = style.text_mode;
+  if (change.foreground || change.text_mode) out_.push_back(change);
   in_force_ = style;
 }
 

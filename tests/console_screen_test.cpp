@@ -100,8 +100,7 @@ TEST(ScreenTest, ComposeAgreesWithScreenPixel) {
     for (int x = 0; x < picture_width; ++x) {
       const Rgb shown = screen_pixel(picture, layer, x, y);
       ASSERT_EQ(unpack(whole[y * picture_width + x]), shown) << "x " << x << ", y " << y;
-      if (shown != picture.pixel(x, y))
-        ++glyph_pixels;
+      if (shown != picture.pixel(x, y)) ++glyph_pixels;
     }
   }
   EXPECT_GT(glyph_pixels, 1000);

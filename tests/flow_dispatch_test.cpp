@@ -38,7 +38,9 @@ struct KeyCase {
   const char* outcome;  // the state the press leads to, or "dropped"
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.where << ", F" << c.key; }
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.where << ", F" << c.key;
+}
 
 class KeyDispatch : public ::testing::TestWithParam<KeyCase> {};
 
@@ -126,10 +128,14 @@ TEST(KeyBindings, ArmedKeysFollowTheBindingTable) {
   };
   const flow::KeyRow none{};
   const Case cases[] = {
-      {"until MainMenuDrawing\n", none},      {main_menu, flow::main_menu_keys()},
-      {in_transition(2), flow::main_menu_keys()}, {in_category(1), flow::category_keys(1)},
-      {in_category(2), flow::category_keys(2)}, {in_category(3), flow::category_keys(3)},
-      {in_category(4), flow::category_keys(4)}, {in_flash(1, 4, 4), flow::category_keys(1)},
+      {"until MainMenuDrawing\n", none},
+      {main_menu, flow::main_menu_keys()},
+      {in_transition(2), flow::main_menu_keys()},
+      {in_category(1), flow::category_keys(1)},
+      {in_category(2), flow::category_keys(2)},
+      {in_category(3), flow::category_keys(3)},
+      {in_category(4), flow::category_keys(4)},
+      {in_flash(1, 4, 4), flow::category_keys(1)},
       {returning, none},
   };
   for (const auto& c : cases) {

@@ -103,8 +103,9 @@ TEST(ScriptRunning, UntilAStateInACategoryOfAnyNumber) {
 
 TEST(ScriptRunning, CommandsThatCannotGoOnAreErrorsNamingTheirLine) {
   // Up to the category menu's wait, its prompt printed.
-  const std::string to_category = "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\nsteps " +
-                                  std::to_string(category::category_prompt(1).size()) + "\n";
+  const std::string to_category =
+      "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\nsteps " +
+      std::to_string(category::category_prompt(1).size()) + "\n";
   const std::string to_halt = to_category + "press F4\nuntil Halted\n";
   struct Case {
     std::string script;
@@ -130,8 +131,10 @@ TEST(ScriptRunning, CommandsThatCannotGoOnAreErrorsNamingTheirLine) {
 TEST(ScriptRunning, AShotStillWorksAfterTheHalt) {
   const auto folder = testing::fresh_folder("halt-shot");
   FlowRun run;
-  run.run("until MainMenuWaiting\npress F2\nuntil CategoryWaiting 2\npress F4\nuntil Halted\n"
-          "shot " + (folder / "closing.png").string() + "\n");
+  run.run(
+      "until MainMenuWaiting\npress F2\nuntil CategoryWaiting 2\npress F4\nuntil Halted\n"
+      "shot " +
+      (folder / "closing.png").string() + "\n");
   int width = 0, height = 0;
   testing::read_png(folder / "closing.png", width, height);
   EXPECT_EQ(width, 640);
@@ -141,8 +144,9 @@ TEST(ScriptRunning, AShotStillWorksAfterTheHalt) {
 
 TEST(ScriptRunning, AShotThatCannotBeWrittenIsAnError) {
   FlowRun run;
-  EXPECT_TRUE(error_of([&] { run.run("shot /nonexistent-folder/x.png\n"); })
-                  .starts_with("script line 1: "));
+  EXPECT_TRUE(error_of([&] {
+                run.run("shot /nonexistent-folder/x.png\n");
+              }).starts_with("script line 1: "));
 }
 
 }  // namespace

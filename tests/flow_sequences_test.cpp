@@ -48,7 +48,9 @@ std::size_t index_of(const Lines& lines, const std::string& line, std::size_t fr
   return static_cast<std::size_t>(found - lines.begin());
 }
 
-Lines keys_armed(std::initializer_list<const char*> keys) { return Lines(keys.begin(), keys.end()); }
+Lines keys_armed(std::initializer_list<const char*> keys) {
+  return Lines(keys.begin(), keys.end());
+}
 
 TEST(StartSequence, OpeningThenMainMenuArmedAfterTheLastCapBeforeTheCaptions) {
   FlowRun run;
@@ -73,8 +75,7 @@ TEST(StartSequence, OpeningThenMainMenuArmedAfterTheLastCapBeforeTheCaptions) {
   expect_operations(lines, armed + 5, texts, "key bar texts");
   const auto twinkle = menu::eye_twinkle_cycle();
   for (std::size_t cycle = 0; cycle < 3; ++cycle) {
-    expect_operations(lines, armed + 5 + texts.size() + cycle * twinkle.size(), twinkle,
-                      "twinkle");
+    expect_operations(lines, armed + 5 + texts.size() + cycle * twinkle.size(), twinkle, "twinkle");
   }
 }
 
@@ -119,8 +120,9 @@ TEST(CategorySequence, TransitionThenKeysOfTheCategoryThenPrompt) {
 // Another category key during a transition starts that transition where the first stopped.
 TEST(CategorySequence, AnotherKeyDuringATransitionStartsItsTransitionOverIt) {
   FlowRun run;
-  run.run("until MainMenuWaiting\npress F1\nuntil CategoryTransition 1\nsteps 7\npress F3\n"
-          "until CategoryWaiting 3\n");
+  run.run(
+      "until MainMenuWaiting\npress F1\nuntil CategoryTransition 1\nsteps 7\npress F3\n"
+      "until CategoryWaiting 3\n");
   const Lines lines = run.lines();
   const std::size_t first = index_of(lines, "state CategoryTransition 1");
   const std::size_t second = index_of(lines, "state CategoryTransition 3");
@@ -150,8 +152,9 @@ TEST(EntrySequence, ClosingEntriesFlashTheirRowThenCloseAndHalt) {
 
 TEST(EntrySequence, F5DuringTheFlashReturnsAndTheFlashStops) {
   FlowRun run;
-  run.run("until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\npress F4\n"
-          "until EntryRunning 1 4\nsteps 3\npress F5\nuntil MainMenuWaiting\n");
+  run.run(
+      "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\npress F4\n"
+      "until EntryRunning 1 4\nsteps 3\npress F5\nuntil MainMenuWaiting\n");
   const Lines lines = run.lines();
   const std::size_t running = index_of(lines, "state EntryRunning 1 4");
   EXPECT_EQ(lines[running + 4], "press F5 taken");
@@ -161,8 +164,9 @@ TEST(EntrySequence, F5DuringTheFlashReturnsAndTheFlashStops) {
 
 TEST(ReturnSequence, EraseBoxThenAllFiveKeysOffThenTheMainMenuAsOnTheFirstArrival) {
   FlowRun run;
-  run.run("until MainMenuWaiting\nsteps 30\npress F3\nuntil CategoryWaiting 3\npress F2\n"
-          "until MainMenuWaiting\nsteps 30\n");
+  run.run(
+      "until MainMenuWaiting\nsteps 30\npress F3\nuntil CategoryWaiting 3\npress F2\n"
+      "until MainMenuWaiting\nsteps 30\n");
   const Lines lines = run.lines();
   const std::size_t returning = index_of(lines, "state Returning");
   EXPECT_EQ(Lines(lines.begin() + returning, lines.begin() + returning + 8),
@@ -199,9 +203,9 @@ TEST(LaunchSequence, TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds)
   const auto note = folder / "note";
   fake_program(folder, note);
   FlowRun run({0, folder, ""});
-  const auto end =
-      run.run("until MainMenuWaiting\npress F4\nuntil CategoryWaiting 4\npress F1\n"
-              "until Launched\n");
+  const auto end = run.run(
+      "until MainMenuWaiting\npress F4\nuntil CategoryWaiting 4\npress F1\n"
+      "until Launched\n");
   EXPECT_EQ(end, flow::ScriptEnd::UsedUp);
   const Lines lines = run.lines();
   const std::size_t running = index_of(lines, "state EntryRunning 4 1");
@@ -220,8 +224,9 @@ TEST(LaunchSequence, TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds)
 TEST(LaunchSequence, AFailedStartIsReportedAndTheCategoryMenuGoesOn) {
   const auto folder = testing::fresh_folder("no-launch");
   FlowRun run({0, folder, folder.string()});
-  run.run("until MainMenuWaiting\npress F4\nuntil CategoryWaiting 4\npress F1\n"
-          "until EntryRunning 4 1\nuntil CategoryWaiting 4\n");
+  run.run(
+      "until MainMenuWaiting\npress F4\nuntil CategoryWaiting 4\npress F1\n"
+      "until EntryRunning 4 1\nuntil CategoryWaiting 4\n");
   const Lines lines = run.lines();
   const std::size_t started = index_of(lines, "run \"KAZEMIRO.exe\"");
   ASSERT_LT(started + 1, lines.size());
@@ -235,8 +240,9 @@ TEST(LaunchSequence, AFailedStartIsReportedAndTheCategoryMenuGoesOn) {
   EXPECT_EQ(run.flow().ready(), flow::Next::KeyWait);
 
   // F1 tries again; F2 goes back.
-  run.run("press F1\nuntil EntryRunning 4 1\nuntil CategoryWaiting 4\npress F2\n"
-          "until MainMenuWaiting\n");
+  run.run(
+      "press F1\nuntil EntryRunning 4 1\nuntil CategoryWaiting 4\npress F2\n"
+      "until MainMenuWaiting\n");
   const Lines again = run.lines();
   EXPECT_EQ(std::count(again.begin(), again.end(), "run \"KAZEMIRO.exe\""), 2);
   std::filesystem::remove_all(folder);

@@ -97,8 +97,7 @@ std::string drawing_order(const Operations& operations) {
     } else if (const auto* b = std::get_if<console::Box>(&operation)) {
       order += b->x1 == item_key_box_left ? 'b' : b->x1 == item_box_left ? 'B' : '?';
     } else if (const auto* l = std::get_if<console::Line>(&operation)) {
-      if (l->colour == 2)
-        order += '-';
+      if (l->colour == 2) order += '-';
     } else if (const auto* t = std::get_if<console::Locate>(&operation)) {
       order += t->column == category_key_column       ? 'k'
                : t->column == category_caption_column ? 'c'
@@ -155,8 +154,7 @@ TEST(MenuBoard, ConnectorsFollowTheRuleOfTheComb) {
     EXPECT_EQ(spines, 1);
     std::vector<Real> expected;
     for (int row = c.first_entry_row; row <= last_row; ++row) {
-      if (row != c.label_row)
-        expected.push_back(middle(row));
+      if (row != c.label_row) expected.push_back(middle(row));
     }
     EXPECT_EQ(branches, expected);
   }
@@ -268,8 +266,7 @@ TEST(MenuBoard, PrintsNothingBesideItsCaptions) {
   for (int row = 0; row < console::text_rows; ++row) {
     std::vector<BoardText> on_row;
     for (const BoardText& t : board_texts) {
-      if (t.row == row)
-        on_row.push_back(t);
+      if (t.row == row) on_row.push_back(t);
     }
     std::sort(on_row.begin(), on_row.end(),
               [](const BoardText& a, const BoardText& b) { return a.column < b.column; });

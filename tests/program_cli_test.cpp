@@ -110,8 +110,8 @@ TEST(CommandLine, WithoutADisplayTheWindowCannotOpen) {
 TEST(CommandLine, AScriptUsedUpEndsTheHeadlessRun) {
   const auto folder = testing::fresh_folder("cli-shot");
   const auto shot = folder / "menu.png";
-  const auto outcome = run_kuimaru("--headless --script -",
-                                   "until MainMenuWaiting\nshot " + shot.string() + "\n");
+  const auto outcome =
+      run_kuimaru("--headless --script -", "until MainMenuWaiting\nshot " + shot.string() + "\n");
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   int width = 0, height = 0;
   testing::read_png(shot, width, height);

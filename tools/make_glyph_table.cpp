@@ -53,8 +53,7 @@ std::string describe(char32_t code_point, std::uint16_t code) {
 // The hex file: "XXXX:" and 32 hex digits (8 x 16 pixels) or 64 (16 x 16).
 std::map<char32_t, Bitmap> read_hex_file(const std::filesystem::path& file) {
   std::ifstream in(file);
-  if (!in)
-    throw Failure("cannot open " + file.string() + ": " + std::strerror(errno));
+  if (!in) throw Failure("cannot open " + file.string() + ": " + std::strerror(errno));
   std::map<char32_t, Bitmap> glyphs;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -80,8 +79,7 @@ std::map<char32_t, Bitmap> read_hex_file(const std::filesystem::path& file) {
       throw bad_line("U+" + hex(code_point, 4) + " given twice");
     }
   }
-  if (in.bad())
-    throw Failure("cannot read " + file.string() + ": " + std::strerror(errno));
+  if (in.bad()) throw Failure("cannot read " + file.string() + ": " + std::strerror(errno));
   return glyphs;
 }
 
@@ -118,8 +116,7 @@ class Converter {
 
 std::string code_bytes(std::uint16_t code) {
   std::string bytes;
-  if (code > 0xFF)
-    bytes += static_cast<char>(code >> 8);
+  if (code > 0xFF) bytes += static_cast<char>(code >> 8);
   bytes += static_cast<char>(code & 0xFF);
   return bytes;
 }
@@ -129,11 +126,9 @@ std::vector<std::uint16_t> cp932_codes() {
   for (unsigned byte = 0x20; byte <= 0x7E; ++byte) codes.push_back(byte);
   for (unsigned byte = 0xA1; byte <= 0xDF; ++byte) codes.push_back(byte);
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-    if (lead > 0x9F && lead < 0xE0)
-      continue;
+    if (lead > 0x9F && lead < 0xE0) continue;
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      if (trail != 0x7F)
-        codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      if (trail != 0x7F) codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
     }
   }
   return codes;
@@ -151,12 +146,10 @@ std::map<char32_t, std::uint16_t> cp932_repertoire() {
   std::map<char32_t, std::vector<std::uint16_t>> codes_of;
   for (const auto code : cp932_codes()) {
     const auto unicode = to_unicode(code_bytes(code));
-    if (!unicode || unicode->size() != 4)
-      continue;
+    if (!unicode || unicode->size() != 4) continue;
     char32_t code_point;
     std::memcpy(&code_point, unicode->data(), 4);
-    if (!is_control(code_point))
-      codes_of[code_point].push_back(code);
+    if (!is_control(code_point)) codes_of[code_point].push_back(code);
   }
   std::map<char32_t, std::uint16_t> repertoire;
   for (const auto& [code_point, codes] : codes_of) {
@@ -207,8 +200,7 @@ Table build_table(const std::map<char32_t, Bitmap>& glyphs) {
     if (single_byte && !narrow) {
       throw Failure(describe(code_point, code) + " takes one column but has a 16-pixel glyph");
     }
-    if (!single_byte && narrow)
-      ++table.centred;
+    if (!single_byte && narrow) ++table.centred;
     table.characters.push_back({code_point, code, single_byte ? 1 : 2,
                                 single_byte || !narrow ? glyph->second : centred(glyph->second)});
   }
@@ -268,10 +260,8 @@ void write_whole(const std::filesystem::path& file, const std::string& text) {
       file.string() + ".tmp" + std::to_string(static_cast<long>(::getpid()));
   {
     std::ofstream out(temporary, std::ios::binary);
-    if (out)
-      out << text;
-    if (out)
-      out.close();
+    if (out) out << text;
+    if (out) out.close();
     if (!out) {
       const std::string cause = std::strerror(errno);
       std::error_code ignored;

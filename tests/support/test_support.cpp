@@ -41,6 +41,8 @@ std::filesystem::path fresh_folder(const std::string& name) {
   return folder;
 }
 
-std::filesystem::path kuimaru_executable() { return KUIMARU_EXECUTABLE; }
+std::filesystem::path kuimaru_executable() {
+  return KUIMARU_EXECUTABLE;
+}
 
 }  // namespace kuimaru::testing
