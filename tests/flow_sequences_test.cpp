@@ -13,6 +13,7 @@
 #include "category/category_transition.hpp"
 #include "category/entry_actions.hpp"
 #include "console/operation_text.hpp"
+#include "console/screen.hpp"
 #include "menu/key_bar.hpp"
 #include "menu/menu_board.hpp"
 #include "opening/opening_screens.hpp"
@@ -180,6 +181,34 @@ TEST(ReturnSequence, EraseBoxThenAllFiveKeysOffThenTheMainMenuAsOnTheFirstArriva
   ASSERT_LE(second + (first_end - first), lines.size());
   EXPECT_EQ(Lines(lines.begin() + first, lines.begin() + first_end),
             Lines(lines.begin() + second, lines.begin() + second + (first_end - first)));
+}
+
+// After a return the main menu shows exactly as on its first arrival, but for the last
+// character of the category key bar's "F5初期画面", which the main menu's blanks do not reach.
+TEST(ReturnSequence, TheMainMenuLooksAsOnTheFirstArrivalButForTheKeyBarLeftOver) {
+  const std::string texts = std::to_string(menu::key_bar_texts().size());
+  for (int k = 1; k <= 4; ++k) {
+    FlowRun run;
+    const std::string key = std::to_string(k);
+    run.run("until MainMenuWaiting\nsteps " + texts + "\n");
+    const auto first = console::composite(run.console().picture(), run.console().text());
+    run.run("press F" + key + "\nuntil CategoryWaiting " + key + "\nsteps " +
+            std::to_string(category::category_prompt(k).size()) + "\npress F5\n" +
+            "until MainMenuWaiting\nsteps " + texts + "\n");
+    const auto again = console::composite(run.console().picture(), run.console().text());
+    int differing = 0;
+    for (int y = 0; y < console::picture_height; ++y) {
+      for (int x = 0; x < console::picture_width; ++x) {
+        const auto i = static_cast<std::size_t>(y * console::picture_width + x);
+        if (first[i] == again[i]) continue;
+        ++differing;
+        EXPECT_TRUE(x >= 424 && x <= 447 && y >= 414)
+            << "category " << k << " at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(differing, 0) << "category " << k;
+    EXPECT_EQ(run.console().text().row_text(23, 52, 55), "  面") << "category " << k;
+  }
 }
 
 // A fake area program that notes it ran.
