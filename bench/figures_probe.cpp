@@ -1,0 +1,954 @@
+// Measures kuimaru from outside, as a user meets it, on the X server that DISPLAY names: the
+// time from start to the first picture, the latency of a key press, the CPU used while a menu
+// waits, the peak memory, and the time of repeated runs. bench/figures runs it and puts the
+// Markdown tables it prints into the performance page.
+//
+// Every time is CLOCK_MONOTONIC, read by this process the moment it wakes up for what it
+// waits for: a trace line on the pipe from kuimaru's `--trace -`, an X event (the window's
+// mapping, a key press as XInput2 hands it raw to every client that asks), or the window's
+// pixels read back from the server.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "category/category_transition.hpp"
+#include "console/console.hpp"
+#include "console/screen.hpp"
+#include "flow/program_flow.hpp"
+#include "menu/key_bar.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace kuimaru;
+using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC
+using console::Pixel;
+using console::PixelRect;
+
+constexpr double key_latency_goal_ms = 1000.0 / 60.0;
+constexpr double main_menu_cpu_goal_percent = 1.0;
+constexpr double category_cpu_goal_percent = 0.1;  // next to nothing
+constexpr auto patience = std::chrono::seconds(30);
+constexpr auto pixel_poll_interval = std::chrono::microseconds(250);
+constexpr PixelRect whole_window{0, 0, console::picture_width, console::picture_height};
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Figures
+
+struct Spread {
+  double median = 0, min = 0, p90 = 0, max = 0;
+  std::size_t count = 0;
+};
+
+// Nearest-rank percentiles; the median of an even count is the mean of the middle two.
+Spread spread_of(std::vector<double> values) {
+  if (values.empty()) throw Failure("no measurements");
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  const auto p90 = values[static_cast<std::size_t>(std::ceil(0.9 * double(n))) - 1];
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {median, values.front(), p90, values.back(), n};
+}
+
+std::string fixed(double value, int decimals) {
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(decimals);
+  out << value;
+  return out.str();
+}
+
+struct Unit {
+  std::string name;
+  int decimals;
+  std::string operator()(double value) const {
+    return fixed(value, decimals) + (name.empty() ? "" : " " + name);
+  }
+};
+const Unit ms{"ms", 1};
+const Unit fine_ms{"ms", 2};
+const Unit kib{"KiB", 0};
+
+// Measured quantities, one row each: median, min, p90 and max over `count` samples.
+class SpreadTable {
+ public:
+  explicit SpreadTable(std::string samples) : samples_(std::move(samples)) {}
+  Spread add(const std::string& what, const std::vector<double>& values, const Unit& unit) {
+    const Spread spread = spread_of(values);
+    rows_ << "| " << what << " | " << unit(spread.median) << " | " << unit(spread.min) << " | "
+          << unit(spread.p90) << " | " << unit(spread.max) << " |\n";
+    count_ = spread.count;
+    return spread;
+  }
+  void print() const {
+    std::cout << "| " << count_ << " " << samples_ << " | median | min | p90 | max |\n"
+              << "|---|--:|--:|--:|--:|\n"
+              << rows_.str() << "\n";
+  }
+
+ private:
+  std::string samples_;
+  std::ostringstream rows_;
+  std::size_t count_ = 0;
+};
+
+// Rows of the page's summary: figure, result, goal, whether it is met.
+class Summary {
+ public:
+  explicit Summary(std::optional<std::filesystem::path> file) : file_(std::move(file)) {}
+  void add(const std::string& figure, const std::string& result, const std::string& goal = "-",
+           std::optional<bool> met = std::nullopt) const {
+    if (!file_) return;
+    std::ofstream out(*file_, std::ios::app);
+    out << "| " << figure << " | " << result << " | " << goal << " | "
+        << (met ? (*met ? "met" : "**not met**") : "-") << " |\n";
+  }
+
+ private:
+  std::optional<std::filesystem::path> file_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Processes
+
+struct Ended {
+  int status = 0;  // the exit status, or 128 + the signal
+  long max_resident_kib = 0;
+  Clock::time_point at;
+};
+
+// The children still running, killed when a signal ends this process before their time.
+std::array<std::atomic<pid_t>, 4> running_children{};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads them");
+
+extern "C" void end_children(int signal) {
+  for (auto& child : running_children) {
+    if (const pid_t pid = child.load(); pid > 0) ::kill(pid, SIGKILL);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void end_children_on_signals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, end_children);
+}
+
+// A child process, killed and reaped if it is still running when this goes. Its standard
+// input is /dev/null, its standard output a pipe (with `piped`) or /dev/null, its standard
+// error ours.
+class Process {
+ public:
+  Process(const std::vector<std::string>& arguments, bool piped) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int ends[2] = {-1, -1};
+    if (piped && ::pipe2(ends, O_CLOEXEC) != 0)
+      throw Failure(std::string("cannot make a pipe: ") + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (piped)
+      posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    started_ = Clock::now();
+    const int error = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (piped) ::close(ends[1]);
+    if (error != 0) {
+      if (piped) ::close(ends[0]);
+      pid_ = -1;
+      throw Failure("cannot start " + arguments[0] + ": " + std::strerror(error));
+    }
+    output_ = ends[0];
+    for (auto& child : running_children) {
+      pid_t free = 0;
+      if (child.compare_exchange_strong(free, pid_)) break;
+    }
+  }
+  ~Process() {
+    if (output_ >= 0) ::close(output_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      reaped(::waitpid(pid_, nullptr, 0));
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int output() const { return output_; }
+  Clock::time_point started() const { return started_; }
+
+  // Waits for the end, after sending `signal` unless it is 0.
+  Ended end(int signal = 0) {
+    if (signal) ::kill(pid_, signal);
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid_, &status, 0, &usage) < 0) {
+      if (errno != EINTR) throw Failure(std::string("wait4: ") + std::strerror(errno));
+    }
+    reaped(pid_);
+    pid_ = -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss,
+            Clock::now()};
+  }
+
+ private:
+  static void reaped(pid_t pid) {
+    for (auto& child : running_children) {
+      pid_t running = pid;
+      if (child.compare_exchange_strong(running, 0)) break;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+  Clock::time_point started_;
+};
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A "Name:   value kB" line of /proc/<pid>/status.
+long status_field(pid_t pid, const std::string& name) {
+  std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
+  }
+  throw Failure("no " + name + " in /proc/" + std::to_string(pid) + "/status");
+}
+
+// What the process has used of the CPU so far, all its threads together.
+struct CpuUse {
+  double stat_s = 0;       // utime + stime of /proc/<pid>/stat, in clock ticks' resolution
+  double schedstat_s = 0;  // time on a CPU by the scheduler's account, in nanoseconds'
+  long switches = 0;       // context switches: how often it ran again
+  Clock::time_point at;
+};
+
+CpuUse cpu_use(pid_t pid) {
+  const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+  CpuUse use;
+  const std::string stat = read_file(proc / "stat");
+  // The fields after the command's closing parenthesis, the process state first: utime and
+  // stime are the 14th and 15th fields of the line.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+  if (words.size() < 13) throw Failure("cannot read " + (proc / "stat").string());
+  use.stat_s = double(std::stoll(words[11]) + std::stoll(words[12])) / double(sysconf(_SC_CLK_TCK));
+  for (const auto& task : std::filesystem::directory_iterator(proc / "task")) {
+    long long on_cpu_ns = 0;
+    std::istringstream(read_file(task.path() / "schedstat")) >> on_cpu_ns;
+    use.schedstat_s += double(on_cpu_ns) / 1e9;
+    std::istringstream status(read_file(task.path() / "status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos)
+        use.switches += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  use.at = Clock::now();
+  return use;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The X server
+
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;  // a window that went away under a request: the request's result says so
+}
+
+class XServer {
+ public:
+  XServer() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) throw Failure("cannot reach the X server that DISPLAY names");
+    XSetErrorHandler(ignore_x_error);
+    root_ = DefaultRootWindow(display_);
+    XSelectInput(display_, root_, SubstructureNotifyMask);
+    int event = 0, error = 0, major = 2, minor = 2;
+    if (!XQueryExtension(display_, "XInputExtension", &xinput_, &event, &error) ||
+        XIQueryVersion(display_, &major, &minor) != Success)
+      throw Failure("the X server has no XInput 2.2");
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(display_, root_, &mask, 1);
+    pid_atom_ = XInternAtom(display_, "_NET_WM_PID", False);
+    XSync(display_, False);
+  }
+  ~XServer() { XCloseDisplay(display_); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  int connection() const { return ConnectionNumber(display_); }
+
+  // Handles the events that have arrived, each stamped with the time it is handled.
+  void handle_events() {
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      const auto now = Clock::now();
+      if (event.type == MapNotify && event.xmap.event == root_) {
+        mapped_.try_emplace(event.xmap.window, now);
+      } else if (event.type == DestroyNotify) {
+        mapped_.erase(event.xdestroywindow.window);  // its id may come again
+      } else if (event.xcookie.type == GenericEvent && event.xcookie.extension == xinput_ &&
+                 XGetEventData(display_, &event.xcookie)) {
+        if (event.xcookie.evtype == XI_RawKeyPress) {
+          key_presses_.push_back({static_cast<const XIRawEvent*>(event.xcookie.data)->detail, now});
+        }
+        XFreeEventData(display_, &event.xcookie);
+      }
+    }
+  }
+
+  // The top-level window of process `pid` and when it was mapped, once it is.
+  std::optional<std::pair<Window, Clock::time_point>> mapped_window_of(pid_t pid) {
+    for (const auto& [window, at] : mapped_) {
+      if (pid_of(window) == pid) return std::pair{window, at};
+    }
+    return std::nullopt;
+  }
+
+  int keycode(const std::string& key) const {
+    return XKeysymToKeycode(display_, XStringToKeysym(key.c_str()));
+  }
+  // When the server handed out the first press of `keycode` since `since`.
+  std::optional<Clock::time_point> key_pressed(int keycode, Clock::time_point since) const {
+    for (const auto& press : key_presses_) {
+      if (press.keycode == keycode && press.at >= since) return press.at;
+    }
+    return std::nullopt;
+  }
+
+  // Gives `window` the keyboard and the pointer, as a user who clicked into it.
+  void focus(Window window) {
+    XWarpPointer(display_, None, window, 0, 0, 0, 0, 10, 10);
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // The window's pixels in `rect`, 0xRRGGBB row by row; empty when the window cannot be read.
+  std::vector<Pixel> pixels(Window window, PixelRect rect) {
+    XImage* image = XGetImage(display_, window, rect.x0, rect.y0, unsigned(rect.x1 - rect.x0),
+                              unsigned(rect.y1 - rect.y0), AllPlanes, ZPixmap);
+    if (!image) return {};
+    if (image->red_mask != 0xFF0000 || image->green_mask != 0xFF00 || image->blue_mask != 0xFF) {
+      XDestroyImage(image);
+      throw Failure("the X server's screen is not 24-bit true colour");
+    }
+    std::vector<Pixel> out;
+    out.reserve(std::size_t(image->width) * std::size_t(image->height));
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x)
+        out.push_back(static_cast<Pixel>(XGetPixel(image, x, y) & 0xFFFFFF));
+    }
+    XDestroyImage(image);
+    return out;
+  }
+
+ private:
+  std::optional<pid_t> pid_of(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<pid_t> pid;
+    if (XGetWindowProperty(display_, window, pid_atom_, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32 && items == 1)
+      pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+  }
+
+  struct RawPress {
+    int keycode;
+    Clock::time_point at;
+  };
+
+  Display* display_;
+  Window root_ = None;
+  int xinput_ = 0;
+  Atom pid_atom_ = None;
+  std::map<Window, Clock::time_point> mapped_;
+  std::vector<RawPress> key_presses_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// kuimaru in the window, its trace on a pipe
+
+struct TraceLine {
+  std::string text;                // without the "[<ms>] " of --trace-time
+  std::optional<long> program_ms;  // kuimaru's own clock, with --trace-time
+  Clock::time_point at;            // when this process read it
+};
+
+bool is_step(const std::string& line) {
+  return !line.starts_with("state ") && !line.starts_with("press ") &&
+         !line.starts_with("run failed");
+}
+
+class Kuimaru {
+ public:
+  Kuimaru(XServer& x, const std::filesystem::path& executable, std::vector<std::string> options)
+      : x_(x), process_(arguments(executable, std::move(options)), true) {}
+
+  Process& process() { return process_; }
+  const std::vector<TraceLine>& lines() const { return lines_; }
+
+  // Reads trace lines and handles X events until `until`, or until `done` holds. Returns
+  // whether it does.
+  bool pump(Clock::time_point until, const std::function<bool()>& done = nullptr) {
+    for (;;) {
+      x_.handle_events();
+      if (done && done()) return true;
+      const auto now = Clock::now();
+      if (now >= until) return false;
+      if (trace_ended_ && done) throw Failure("kuimaru ended " + where());
+      pollfd fds[2] = {{trace_ended_ ? -1 : process_.output(), POLLIN, 0},
+                       {x_.connection(), POLLIN, 0}};
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
+      const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                             static_cast<long>(left.count() % 1'000'000'000)};
+      if (::ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR)
+        throw Failure(std::string("poll: ") + std::strerror(errno));
+      // X events first: what came at the same time as a trace line is stamped no later.
+      x_.handle_events();
+      if (fds[0].revents) read_trace();
+    }
+  }
+  void pump_for(Clock::duration duration) { pump(Clock::now() + duration); }
+
+  // Reads on, from the line after the last one awaited, until a line that `wanted` accepts,
+  // and returns it.
+  TraceLine await(const std::string& what, const std::function<bool(const std::string&)>& wanted) {
+    std::optional<TraceLine> found;
+    const bool got = pump(Clock::now() + patience, [&] {
+      while (!found && awaited_ < lines_.size()) {
+        if (wanted(lines_[awaited_].text)) found = lines_[awaited_];
+        ++awaited_;
+      }
+      return found.has_value();
+    });
+    if (!got) throw Failure("kuimaru did not reach " + what + " in time " + where());
+    return *found;
+  }
+  TraceLine await_line(const std::string& text) {
+    return await("\"" + text + "\"", [&](const std::string& line) { return line == text; });
+  }
+
+  // The main menu's twinkle has begun: its first pause after the menu's texts.
+  void await_main_menu_wait() {
+    await_line("state MainMenuWaiting");
+    await("the twinkle's pause", [](const std::string& line) { return line.starts_with("wait"); });
+  }
+  // Category k's menu waits for a key: its prompt is printed.
+  void await_category_wait(int k) {
+    await_line("state CategoryWaiting " + std::to_string(k));
+    const std::size_t prompt_steps = category::category_prompt(k).size();
+    for (std::size_t i = 0; i < prompt_steps; ++i)
+      await("the category's prompt", [](const std::string&) { return true; });
+  }
+
+  // The window, once it is mapped, and when that was.
+  std::pair<Window, Clock::time_point> window() {
+    std::optional<std::pair<Window, Clock::time_point>> found;
+    const bool mapped = pump(Clock::now() + patience, [&] {
+      return (found = x_.mapped_window_of(process_.pid())).has_value();
+    });
+    if (!mapped) throw Failure("kuimaru's window was not mapped in time " + where());
+    return *found;
+  }
+
+ private:
+  static std::vector<std::string> arguments(const std::filesystem::path& executable,
+                                            std::vector<std::string> options) {
+    std::vector<std::string> all{executable.string(), "--trace", "-"};
+    all.insert(all.end(), options.begin(), options.end());
+    return all;
+  }
+
+  void read_trace() {
+    char buffer[65536];
+    const ssize_t got = ::read(process_.output(), buffer, sizeof buffer);
+    const auto at = Clock::now();
+    if (got < 0) {
+      if (errno == EINTR) return;
+      throw Failure(std::string("reading the trace: ") + std::strerror(errno));
+    }
+    if (got == 0) {
+      trace_ended_ = true;
+      return;
+    }
+    partial_.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+      TraceLine line{partial_.substr(0, end), std::nullopt, at};
+      if (line.text.starts_with('[')) {
+        const auto close = line.text.find("] ");
+        line.program_ms = std::stol(line.text.substr(1, close - 1));
+        line.text.erase(0, close + 2);
+      }
+      lines_.push_back(std::move(line));
+      partial_.erase(0, end + 1);
+    }
+  }
+
+  std::string where() const {
+    return lines_.empty() ? "(no trace yet)" : "(its last trace line: " + lines_.back().text + ")";
+  }
+
+  XServer& x_;
+  Process process_;
+  std::vector<TraceLine> lines_;
+  std::size_t awaited_ = 0;  // the lines before it have been looked at by await()
+  std::string partial_;
+  bool trace_ended_ = false;
+};
+
+void expect_clean_end(const Ended& ended, const char* what) {
+  if (ended.status != 0)
+    throw Failure(std::string(what) + " ended with status " + std::to_string(ended.status));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 1. Start to the first picture
+
+// The screen at the program's first pause, as the headless console draws it.
+std::vector<Pixel> screen_at_first_pause() {
+  console::Console console;
+  flow::Trace no_trace;
+  std::ostringstream errors;
+  flow::ProgramFlow program(console, no_trace, errors);
+  while (program.ready() == flow::Next::Step) {
+    if (program.perform().starts_with("wait"))
+      return console::composite(console.picture(), console.text());
+  }
+  throw Failure("the opening has no pause");
+}
+
+std::vector<Pixel> part_of(const std::vector<Pixel>& screen, PixelRect rect) {
+  std::vector<Pixel> out;
+  for (int y = rect.y0; y < rect.y1; ++y) {
+    const auto row = screen.begin() + y * console::picture_width;
+    out.insert(out.end(), row + rect.x0, row + rect.x1);
+  }
+  return out;
+}
+
+// The text cell of the first pixel where two screens differ, and the cell after it (a
+// full-width character takes two).
+PixelRect first_differing_cells(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+  const auto at = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+  if (at == std::ssize(a)) throw Failure("the first pause shows nothing new");
+  const int column = int(at % console::picture_width) / console::cell_width;
+  const int row = int(at / console::picture_width) / console::cell_height;
+  return {column * console::cell_width, row * console::cell_height,
+          std::min(column + 2, console::text_columns) * console::cell_width,
+          (row + 1) * console::cell_height};
+}
+
+void first_picture(int runs, const std::filesystem::path& kuimaru, const Summary& summary) {
+  const std::vector<Pixel> captions = screen_at_first_pause();
+  // The window opens on a blank screen and the first pause shows the whole screen in one
+  // piece: the first cells of the captions are enough to see it come, and cheap to read back.
+  const PixelRect area =
+      first_differing_cells(console::composite(console::Picture{}, console::TextLayer{}), captions);
+  const std::vector<Pixel> expected = part_of(captions, area);
+
+  XServer x;
+  std::vector<double> mapped, first_line, wait_line, shown, opening_clock, program_clock,
+      resolution, polls;
+  for (int run = 0; run < runs; ++run) {
+    Kuimaru program(x, kuimaru, {"--scale", "1", "--trace-time"});
+    const auto started = program.process().started();
+    const auto [window, mapped_at] = program.window();
+    std::optional<Clock::time_point> last_unseen, shown_at;
+    int poll_count = 0;
+    const auto deadline = Clock::now() + patience;
+    while (!shown_at) {
+      const auto before = Clock::now();
+      const bool showing = x.pixels(window, area) == expected;
+      const auto after = Clock::now();
+      ++poll_count;
+      if (showing) {
+        shown_at = after;
+        break;
+      }
+      last_unseen = before;
+      if (after > deadline) throw Failure("the welcome captions did not show in time");
+      program.pump(after + pixel_poll_interval);
+    }
+    const auto pause = program.await(
+        "the first pause", [](const std::string& line) { return line.starts_with("wait"); });
+    if (x.pixels(window, whole_window) != captions)
+      throw Failure("the window shows more than the welcome captions at the first pause");
+    expect_clean_end(program.process().end(SIGTERM), "kuimaru, ended by SIGTERM,");
+
+    mapped.push_back(ms_between(started, mapped_at));
+    first_line.push_back(ms_between(started, program.lines().front().at));
+    wait_line.push_back(ms_between(started, pause.at));
+    shown.push_back(ms_between(started, *shown_at));
+    opening_clock.push_back(double(program.lines().front().program_ms.value_or(0)));
+    program_clock.push_back(double(pause.program_ms.value_or(0)));
+    resolution.push_back(ms_between(last_unseen.value_or(mapped_at), *shown_at));
+    polls.push_back(poll_count);
+  }
+  SpreadTable table("runs, from the spawn of kuimaru");
+  table.add("its window is mapped (MapNotify)", mapped, ms);
+  table.add("its first trace line (`state Opening`) is read", first_line, ms);
+  table.add("the first pause's trace line (`wait 200`) is read", wait_line, ms);
+  const Spread figure = table.add("**the welcome captions are in the window**", shown, ms);
+  table.add("kuimaru's own clock (`--trace-time`, from its window's making) at `state Opening`",
+            opening_clock, Unit{"ms", 0});
+  table.add("kuimaru's own clock at `wait 200`", program_clock, Unit{"ms", 0});
+  table.add("resolution: from the last read-back without the captions to the first with them",
+            resolution, fine_ms);
+  table.add("read-backs of the first caption cells per run", polls, Unit{"", 0});
+  table.print();
+  summary.add("start to the first picture (welcome captions in the window)",
+              "median " + ms(figure.median) + ", " + ms(figure.min) + " to " + ms(figure.max));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Key press to the first step of its action
+
+struct PressTimes {
+  double to_server_ms;  // xdotool spawned to the key handed out by the X server
+  double to_taken_ms;   // from there to `press F<n> taken` read
+  double to_step_ms;    // from there to the action's first step read
+  double raw_ms;        // xdotool spawned to the action's first step read
+};
+
+struct Presses {
+  std::vector<double> to_server, to_taken, to_step, raw;
+  void add(const PressTimes& t) {
+    to_server.push_back(t.to_server_ms);
+    to_taken.push_back(t.to_taken_ms);
+    to_step.push_back(t.to_step_ms);
+    raw.push_back(t.raw_ms);
+  }
+};
+
+Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string& key,
+                                Clock::time_point since) {
+  std::optional<Clock::time_point> at;
+  const int keycode = x.keycode(key);
+  if (!program.pump(Clock::now() + patience,
+                    [&] { return (at = x.key_pressed(keycode, since)).has_value(); }))
+    throw Failure("the X server handed out no press of " + key);
+  return *at;
+}
+
+PressTimes press(XServer& x, Kuimaru& program, int function_key) {
+  const std::string key = "F" + std::to_string(function_key);
+  Process xdotool({"xdotool", "key", key}, false);
+  const auto spawned = xdotool.started();
+  const auto taken = program.await("\"press " + key + " taken\"", [&](const std::string& line) {
+    if (line == "press " + key + " dropped") throw Failure("kuimaru dropped " + key);
+    return line == "press " + key + " taken";
+  });
+  const auto step = program.await("the first step after " + key, is_step);
+  const auto at_server = key_at_server(x, program, key, spawned);
+  expect_clean_end(xdotool.end(), "xdotool");
+  return {ms_between(spawned, at_server), ms_between(at_server, taken.at),
+          ms_between(at_server, step.at), ms_between(spawned, step.at)};
+}
+
+// A key that kuimaru ignores: what xdotool's start costs, and that it brings no trace line.
+std::pair<double, double> press_ignored_key(XServer& x, Kuimaru& program) {
+  const std::size_t mark = program.lines().size();
+  Process xdotool({"xdotool", "key", "F12"}, false);
+  const auto at_server = key_at_server(x, program, "F12", xdotool.started());
+  const Ended ended = xdotool.end();
+  expect_clean_end(ended, "xdotool");
+  program.pump_for(std::chrono::milliseconds(20));
+  if (program.lines().size() != mark) throw Failure("F12 brought a trace line");
+  return {ms_between(xdotool.started(), at_server), ms_between(xdotool.started(), ended.at)};
+}
+
+void print_memory(pid_t pid, const std::function<Ended()>& end, const std::string& where,
+                  const Summary& summary) {
+  const long hwm = status_field(pid, "VmHWM");
+  const Ended ended = end();
+  expect_clean_end(ended, "kuimaru, ended by SIGTERM,");
+  std::cout << "Peak memory " << where << ": VmHWM " << hwm << " KiB just before the end; "
+            << "peak resident set (wait4) " << ended.max_resident_kib << " KiB.\n\n";
+  summary.add("peak memory in the window (" + where + ")",
+              kib(double(std::max(hwm, ended.max_resident_kib))));
+}
+
+void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summary) {
+  XServer x;
+  Kuimaru program(x, kuimaru, {"--scale", "1"});
+  const Window window = program.window().first;
+  program.await_main_menu_wait();
+  x.focus(window);
+  // The presses fall at every phase of the twinkle, whose two pauses last 200 ms.
+  std::mt19937 random(20261101);
+  std::uniform_int_distribution<int> phase_ms(0, 200);
+  Presses twinkle, category_wait;
+  std::vector<double> ignored_to_server, ignored_run;
+  int twinkle_pausing = 0;
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    const int k = 1 + cycle % 4;
+    program.pump_for(std::chrono::milliseconds(phase_ms(random)));
+    if (program.lines().back().text.starts_with("wait")) ++twinkle_pausing;
+    twinkle.add(press(x, program, k));
+    program.await_category_wait(k);
+    program.pump_for(std::chrono::milliseconds(50 + phase_ms(random)));
+    const auto [to_server, run] = press_ignored_key(x, program);
+    ignored_to_server.push_back(to_server);
+    ignored_run.push_back(run);
+    program.pump_for(std::chrono::milliseconds(50));
+    category_wait.add(press(x, program, 5));
+    program.await_main_menu_wait();
+  }
+
+  SpreadTable table("presses");
+  const auto add_case = [&](const std::string& name, const Presses& p) {
+    table.add(name + ": xdotool spawned → key at the X server", p.to_server, fine_ms);
+    table.add(name + ": key at the X server → `press F<n> taken` read", p.to_taken, fine_ms);
+    const Spread less =
+        table.add("**" + name + ": key at the X server → first step read** (less xdotool)",
+                  p.to_step, fine_ms);
+    const Spread raw =
+        table.add(name + ": xdotool spawned → first step read (raw)", p.raw, fine_ms);
+    summary.add("key press → first step, " + name,
+                "less xdotool: median " + fine_ms(less.median) + ", max " + fine_ms(less.max) +
+                    "; raw: median " + fine_ms(raw.median) + ", max " + fine_ms(raw.max),
+                "under 16.7 ms (one refresh at 60 Hz), every press",
+                less.max < key_latency_goal_ms);
+  };
+  add_case("main menu, twinkle pausing", twinkle);
+  add_case("category menu waiting", category_wait);
+  table.add("F12 (ignored): xdotool spawned → key at the X server", ignored_to_server, fine_ms);
+  table.add("F12 (ignored): xdotool spawned → xdotool ended", ignored_run, fine_ms);
+  table.print();
+  std::cout << twinkle_pausing << " of the " << cycles
+            << " main-menu presses were sent while the twinkle's last step was a pause.\n\n";
+  print_memory(
+      program.process().pid(), [&] { return program.process().end(SIGTERM); },
+      "after the four categories and back, " + std::to_string(cycles) + " times", summary);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. CPU while a menu waits
+
+struct Idle {
+  double stat_percent, schedstat_percent, wakeups_per_s, lines_per_s;
+};
+
+Idle measure_idle(Kuimaru& program, std::chrono::seconds duration) {
+  const pid_t pid = program.process().pid();
+  const std::size_t mark = program.lines().size();
+  const CpuUse before = cpu_use(pid);
+  program.pump_for(duration);
+  const CpuUse after = cpu_use(pid);
+  const double seconds = ms_between(before.at, after.at) / 1000;
+  return {100 * (after.stat_s - before.stat_s) / seconds,
+          100 * (after.schedstat_s - before.schedstat_s) / seconds,
+          double(after.switches - before.switches) / seconds,
+          double(program.lines().size() - mark) / seconds};
+}
+
+void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Summary& summary) {
+  const auto duration = std::chrono::seconds(seconds);
+  constexpr auto settle = std::chrono::seconds(1);
+  XServer x;
+  std::cout << "| run | while | CPU: utime + stime | CPU: schedstat | wake-ups/s | trace "
+               "lines/s |\n|--:|---|--:|--:|--:|--:|\n";
+  std::vector<double> main_menu, category_menu;
+  std::optional<std::pair<pid_t, Ended>> last;
+  for (int run = 1; run <= runs; ++run) {
+    Kuimaru program(x, kuimaru, {"--scale", "1"});
+    const Window window = program.window().first;
+    program.await_main_menu_wait();
+    program.pump_for(settle);
+    const Idle menu = measure_idle(program, duration);
+    x.focus(window);
+    Process xdotool({"xdotool", "key", "F1"}, false);
+    expect_clean_end(xdotool.end(), "xdotool");
+    program.await_category_wait(1);
+    program.pump_for(settle);
+    const Idle category = measure_idle(program, duration);
+    const std::pair<const char*, Idle> rows[] = {{"main menu waits", menu},
+                                                 {"category 1 waits", category}};
+    for (const auto& [name, m] : rows) {
+      std::cout << "| " << run << " | " << name << " | " << fixed(m.stat_percent, 2) << " % | "
+                << fixed(m.schedstat_percent, 3) << " % | " << fixed(m.wakeups_per_s, 1) << " | "
+                << fixed(m.lines_per_s, 1) << " |\n";
+    }
+    main_menu.push_back(menu.stat_percent);
+    category_menu.push_back(category.stat_percent);
+    if (run == runs) {
+      std::cout << "\n";
+      print_memory(
+          program.process().pid(), [&] { return program.process().end(SIGTERM); },
+          "after the main menu and category 1", summary);
+    }
+  }
+  const Spread menu = spread_of(main_menu), category = spread_of(category_menu);
+  summary.add("CPU while the main menu waits, " + std::to_string(seconds) + " s",
+              "max " + fixed(menu.max, 2) + " % of one core over " + std::to_string(runs) + " runs",
+              "under 1 %", menu.max < main_menu_cpu_goal_percent);
+  summary.add("CPU while a category menu waits, " + std::to_string(seconds) + " s",
+              "max " + fixed(category.max, 2) + " % of one core", "about 0 (under 0.1 %)",
+              category.max < category_cpu_goal_percent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The whole headless tour
+
+struct TimedRuns {
+  std::vector<double> wall_ms, resident_kib;
+};
+
+// Runs `command` to its end `runs` times, after one run that warms the caches.
+TimedRuns timed_runs(int runs, const std::vector<std::string>& command, const char* what) {
+  TimedRuns timed;
+  for (int run = -1; run < runs; ++run) {
+    Process process(command, false);
+    const Ended ended = process.end();
+    expect_clean_end(ended, what);
+    if (run < 0) continue;
+    timed.wall_ms.push_back(ms_between(process.started(), ended.at));
+    timed.resident_kib.push_back(double(ended.max_resident_kib));
+  }
+  return timed;
+}
+
+// The opening, the main menu, each category and back, and a closing. Each menu is drawn to
+// its end, texts and prompt included, before the key that leaves it.
+std::string tour_script() {
+  const std::string main_menu =
+      "until MainMenuWaiting\nsteps " + std::to_string(menu::key_bar_texts().size()) + "\n";
+  const auto category = [](int k) {
+    return "press F" + std::to_string(k) + "\nuntil CategoryWaiting " + std::to_string(k) +
+           "\nsteps " + std::to_string(category::category_prompt(k).size()) + "\n";
+  };
+  std::string script = main_menu;
+  for (int k = 1; k <= 4; ++k) script += category(k) + "press F5\n" + main_menu;
+  return script + category(1) + "press F4\nuntil Halted\n";
+}
+
+void tour(int runs, const std::filesystem::path& kuimaru, const std::filesystem::path& folder,
+          const Summary& summary) {
+  const std::filesystem::path script = folder / "tour.script", trace = folder / "tour.trace";
+  std::ofstream(script) << tour_script();
+  const std::vector<std::string> command{kuimaru.string(), "--headless",   "--pause-unit-ms", "0",
+                                         "--script",       script.string()};
+  std::cout << "The script (`tour.script`):\n\n```\n" << tour_script() << "```\n\n";
+
+  std::vector<std::string> traced = command;
+  traced.insert(traced.end(), {"--trace", trace.string()});
+  expect_clean_end(Process(traced, false).end(), "the traced tour");
+  std::istringstream lines(read_file(trace));
+  int steps = 0, events = 0;
+  for (std::string line; std::getline(lines, line);) ++(is_step(line) ? steps : events);
+
+  const TimedRuns tour = timed_runs(runs, command, "the tour");
+  const TimedRuns start_only =
+      timed_runs(runs, {kuimaru.string(), "--version"}, "kuimaru --version");
+  SpreadTable table("runs");
+  const Spread time = table.add("**the tour: wall time**, spawn to reaped", tour.wall_ms, ms);
+  const Spread memory =
+      table.add("the tour: peak resident set (wait4's ru_maxrss)", tour.resident_kib, kib);
+  table.add("`kuimaru --version` (start and exit alone): wall time", start_only.wall_ms, ms);
+  table.add("`kuimaru --version`: peak resident set", start_only.resident_kib, kib);
+  table.print();
+  std::cout << "Steps in one tour: " << steps << " (and " << events
+            << " event lines: states entered, presses taken).\n\n";
+  summary.add("whole headless tour, pauses at 0", "median " + ms(time.median) + " per run (" +
+                                                      ms(time.min) + " to " + ms(time.max) + "); " +
+                                                      std::to_string(steps) + " steps");
+  summary.add("peak memory, headless tour", kib(memory.max));
+}
+
+[[noreturn]] void usage() {
+  throw Failure(
+      "usage: figures_probe [--summary FILE] first-picture RUNS KUIMARU\n"
+      "       figures_probe [--summary FILE] keys CYCLES KUIMARU\n"
+      "       figures_probe [--summary FILE] idle RUNS SECONDS KUIMARU\n"
+      "       figures_probe [--summary FILE] tour RUNS KUIMARU FOLDER");
+}
+
+int count(const std::string& word) {
+  try {
+    const int value = std::stoi(word);
+    if (value > 0) return value;
+  } catch (const std::exception&) {
+  }
+  usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  end_children_on_signals();
+  try {
+    std::optional<std::filesystem::path> summary_file;
+    if (words.size() >= 2 && words[0] == "--summary") {
+      summary_file = words[1];
+      words.erase(words.begin(), words.begin() + 2);
+    }
+    const Summary summary(summary_file);
+    if (words.size() == 3 && words[0] == "first-picture") {
+      first_picture(count(words[1]), words[2], summary);
+    } else if (words.size() == 3 && words[0] == "keys") {
+      keys(count(words[1]), words[2], summary);
+    } else if (words.size() == 4 && words[0] == "idle") {
+      idle(count(words[1]), count(words[2]), words[3], summary);
+    } else if (words.size() == 4 && words[0] == "tour") {
+      tour(count(words[1]), words[2], words[3], summary);
+    } else {
+      usage();
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "figures_probe: " << error.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}
