@@ -59,7 +59,6 @@ constexpr double key_latency_goal_ms = 1000.0 / 60.0;
 constexpr double main_menu_cpu_goal_percent = 1.0;
 constexpr double category_cpu_goal_percent = 0.1;  // next to nothing
 constexpr auto patience = std::chrono::seconds(30);
-constexpr auto pixel_poll_interval = std::chrono::microseconds(250);
 constexpr PixelRect whole_window{0, 0, console::picture_width, console::picture_height};
 
 struct Failure : std::runtime_error {
@@ -106,6 +105,10 @@ struct Unit {
 const Unit ms{"ms", 1};
 const Unit fine_ms{"ms", 2};
 const Unit kib{"KiB", 0};
+
+std::string kib_and_mib(double kib_value) {
+  return kib(kib_value) + " (" + fixed(kib_value / 1024, 1) + " MiB)";
+}
 
 // Measured quantities, one row each: median, min, p90 and max over `count` samples.
 class SpreadTable {
@@ -552,6 +555,36 @@ void expect_clean_end(const Ended& ended, const char* what) {
     throw Failure(std::string(what) + " ended with status " + std::to_string(ended.status));
 }
 
+// What the window showed, read back from the server until it was there.
+struct Sighting {
+  Clock::time_point seen;         // the end of the first read-back that showed it
+  Clock::time_point last_unseen;  // the start of the read-back before, which did not
+  int read_backs = 0;
+};
+
+constexpr auto pixel_poll_interval = std::chrono::microseconds(250);
+
+// Reads `rect` of the window back, every pixel_poll_interval, until `shows` accepts it.
+Sighting watch(XServer& x, Kuimaru& program, Window window, PixelRect rect,
+               const std::function<bool(const std::vector<Pixel>&)>& shows,
+               Clock::time_point since) {
+  Sighting sighting{{}, since, 0};
+  const auto deadline = Clock::now() + patience;
+  for (;;) {
+    const auto before = Clock::now();
+    const bool showing = shows(x.pixels(window, rect));
+    const auto after = Clock::now();
+    ++sighting.read_backs;
+    if (showing) {
+      sighting.seen = after;
+      return sighting;
+    }
+    sighting.last_unseen = before;
+    if (after > deadline) throw Failure("the window did not show it in time");
+    program.pump(after + pixel_poll_interval);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // 1. Start to the first picture
 
@@ -598,28 +631,15 @@ void first_picture(int runs, const std::filesystem::path& kuimaru, const Summary
   const std::vector<Pixel> expected = part_of(captions, area);
 
   XServer x;
-  std::vector<double> mapped, first_line, wait_line, shown, opening_clock, program_clock,
-      resolution, polls;
+  std::vector<double> mapped, first_line, wait_line, shown_times, opening_clock, program_clock,
+      resolution, read_backs;
   for (int run = 0; run < runs; ++run) {
     Kuimaru program(x, kuimaru, {"--scale", "1", "--trace-time"});
     const auto started = program.process().started();
     const auto [window, mapped_at] = program.window();
-    std::optional<Clock::time_point> last_unseen, shown_at;
-    int poll_count = 0;
-    const auto deadline = Clock::now() + patience;
-    while (!shown_at) {
-      const auto before = Clock::now();
-      const bool showing = x.pixels(window, area) == expected;
-      const auto after = Clock::now();
-      ++poll_count;
-      if (showing) {
-        shown_at = after;
-        break;
-      }
-      last_unseen = before;
-      if (after > deadline) throw Failure("the welcome captions did not show in time");
-      program.pump(after + pixel_poll_interval);
-    }
+    const Sighting shown = watch(
+        x, program, window, area, [&](const auto& pixels) { return pixels == expected; },
+        mapped_at);
     const auto pause = program.await(
         "the first pause", [](const std::string& line) { return line.starts_with("wait"); });
     if (x.pixels(window, whole_window) != captions)
@@ -629,23 +649,23 @@ void first_picture(int runs, const std::filesystem::path& kuimaru, const Summary
     mapped.push_back(ms_between(started, mapped_at));
     first_line.push_back(ms_between(started, program.lines().front().at));
     wait_line.push_back(ms_between(started, pause.at));
-    shown.push_back(ms_between(started, *shown_at));
+    shown_times.push_back(ms_between(started, shown.seen));
     opening_clock.push_back(double(program.lines().front().program_ms.value_or(0)));
     program_clock.push_back(double(pause.program_ms.value_or(0)));
-    resolution.push_back(ms_between(last_unseen.value_or(mapped_at), *shown_at));
-    polls.push_back(poll_count);
+    resolution.push_back(ms_between(shown.last_unseen, shown.seen));
+    read_backs.push_back(shown.read_backs);
   }
   SpreadTable table("runs, from the spawn of kuimaru");
   table.add("its window is mapped (MapNotify)", mapped, ms);
   table.add("its first trace line (`state Opening`) is read", first_line, ms);
   table.add("the first pause's trace line (`wait 200`) is read", wait_line, ms);
-  const Spread figure = table.add("**the welcome captions are in the window**", shown, ms);
+  const Spread figure = table.add("**the welcome captions are in the window**", shown_times, ms);
   table.add("kuimaru's own clock (`--trace-time`, from its window's making) at `state Opening`",
             opening_clock, Unit{"ms", 0});
   table.add("kuimaru's own clock at `wait 200`", program_clock, Unit{"ms", 0});
   table.add("resolution: from the last read-back without the captions to the first with them",
             resolution, fine_ms);
-  table.add("read-backs of the first caption cells per run", polls, Unit{"", 0});
+  table.add("read-backs of the first caption cells per run", read_backs, Unit{"", 0});
   table.print();
   summary.add("start to the first picture (welcome captions in the window)",
               "median " + ms(figure.median) + ", " + ms(figure.min) + " to " + ms(figure.max));
@@ -659,17 +679,54 @@ struct PressTimes {
   double to_taken_ms;   // from there to `press F<n> taken` read
   double to_step_ms;    // from there to the action's first step read
   double raw_ms;        // xdotool spawned to the action's first step read
+  double to_shown_ms;   // from the key at the server to the first step's pixels in the window
+  double shown_resolution_ms;
 };
 
 struct Presses {
-  std::vector<double> to_server, to_taken, to_step, raw;
+  std::vector<double> to_server, to_taken, to_step, raw, to_shown, shown_resolution;
   void add(const PressTimes& t) {
     to_server.push_back(t.to_server_ms);
     to_taken.push_back(t.to_taken_ms);
     to_step.push_back(t.to_step_ms);
     raw.push_back(t.raw_ms);
+    to_shown.push_back(t.to_shown_ms);
+    shown_resolution.push_back(t.shown_resolution_ms);
   }
 };
+
+// A pixel that the step `box` (an outline) or `boxf` x1 y1 x2 y2 c turns from another colour
+// into c: read back alone it is cheap, and it shows the step as soon as the show puts it.
+// The colour comes from the default palette: the first steps of the key actions draw in 15,
+// and entry 1, which the program redefines, is not taken.
+struct Change {
+  PixelRect at;
+  Pixel colour;
+};
+
+Change first_change(const std::string& step, const std::vector<Pixel>& before) {
+  std::istringstream words(step);
+  std::string verb;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int colour = 0;
+  if (words >> verb >> x1 >> y1 >> x2 >> y2 >> colour && (verb == "box" || verb == "boxf") &&
+      colour >= 0 && colour < console::palette_size && colour != 1) {
+    const Pixel value = console::pack(console::default_palette[std::size_t(colour)]);
+    const auto round = [](double v) { return int(std::lround(v)); };
+    const int left = std::max(0, round(std::min(x1, x2))),
+              top = std::max(0, round(std::min(y1, y2)));
+    const int right = std::min(console::picture_width - 1, round(std::max(x1, x2)));
+    const int bottom = std::min(console::picture_height - 1, round(std::max(y1, y2)));
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const bool drawn = verb == "boxf" || y == top || y == bottom || x == left || x == right;
+        if (drawn && before[std::size_t(y) * console::picture_width + std::size_t(x)] != value)
+          return {{x, y, x + 1, y + 1}, value};
+      }
+    }
+  }
+  throw Failure("no pixel to watch for the step \"" + step + "\"");
+}
 
 Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string& key,
                                 Clock::time_point since) {
@@ -681,8 +738,9 @@ Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string&
   return *at;
 }
 
-PressTimes press(XServer& x, Kuimaru& program, int function_key) {
+PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) {
   const std::string key = "F" + std::to_string(function_key);
+  const std::vector<Pixel> before = x.pixels(window, whole_window);
   Process xdotool({"xdotool", "key", key}, false);
   const auto spawned = xdotool.started();
   const auto taken = program.await("\"press " + key + " taken\"", [&](const std::string& line) {
@@ -690,10 +748,15 @@ PressTimes press(XServer& x, Kuimaru& program, int function_key) {
     return line == "press " + key + " taken";
   });
   const auto step = program.await("the first step after " + key, is_step);
+  const Change change = first_change(step.text, before);
+  const Sighting shown = watch(
+      x, program, window, change.at,
+      [&](const auto& pixels) { return pixels == std::vector<Pixel>{change.colour}; }, step.at);
   const auto at_server = key_at_server(x, program, key, spawned);
   expect_clean_end(xdotool.end(), "xdotool");
-  return {ms_between(spawned, at_server), ms_between(at_server, taken.at),
-          ms_between(at_server, step.at), ms_between(spawned, step.at)};
+  return {ms_between(spawned, at_server),    ms_between(at_server, taken.at),
+          ms_between(at_server, step.at),    ms_between(spawned, step.at),
+          ms_between(at_server, shown.seen), ms_between(shown.last_unseen, shown.seen)};
 }
 
 // A key that kuimaru ignores: what xdotool's start costs, and that it brings no trace line.
@@ -716,7 +779,7 @@ void print_memory(pid_t pid, const std::function<Ended()>& end, const std::strin
   std::cout << "Peak memory " << where << ": VmHWM " << hwm << " KiB just before the end; "
             << "peak resident set (wait4) " << ended.max_resident_kib << " KiB.\n\n";
   summary.add("peak memory in the window (" + where + ")",
-              kib(double(std::max(hwm, ended.max_resident_kib))));
+              kib_and_mib(double(std::max(hwm, ended.max_resident_kib))));
 }
 
 void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summary) {
@@ -735,14 +798,14 @@ void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summa
     const int k = 1 + cycle % 4;
     program.pump_for(std::chrono::milliseconds(phase_ms(random)));
     if (program.lines().back().text.starts_with("wait")) ++twinkle_pausing;
-    twinkle.add(press(x, program, k));
+    twinkle.add(press(x, program, window, k));
     program.await_category_wait(k);
     program.pump_for(std::chrono::milliseconds(50 + phase_ms(random)));
     const auto [to_server, run] = press_ignored_key(x, program);
     ignored_to_server.push_back(to_server);
     ignored_run.push_back(run);
     program.pump_for(std::chrono::milliseconds(50));
-    category_wait.add(press(x, program, 5));
+    category_wait.add(press(x, program, window, 5));
     program.await_main_menu_wait();
   }
 
@@ -755,9 +818,15 @@ void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summa
                   p.to_step, fine_ms);
     const Spread raw =
         table.add(name + ": xdotool spawned → first step read (raw)", p.raw, fine_ms);
+    const Spread shown = table.add(
+        name + ": key at the X server → the first step's pixel in the window", p.to_shown, fine_ms);
+    table.add(name + ": resolution of that (the read-back before saw nothing yet)",
+              p.shown_resolution, fine_ms);
     summary.add("key press → first step, " + name,
                 "less xdotool: median " + fine_ms(less.median) + ", max " + fine_ms(less.max) +
-                    "; raw: median " + fine_ms(raw.median) + ", max " + fine_ms(raw.max),
+                    "; raw: median " + fine_ms(raw.median) + ", max " + fine_ms(raw.max) +
+                    "; to its pixels in the window: median " + fine_ms(shown.median) + ", max " +
+                    fine_ms(shown.max),
                 "under 16.7 ms (one refresh at 60 Hz), every press",
                 less.max < key_latency_goal_ms);
   };
@@ -903,7 +972,7 @@ void tour(int runs, const std::filesystem::path& kuimaru, const std::filesystem:
   summary.add("whole headless tour, pauses at 0", "median " + ms(time.median) + " per run (" +
                                                       ms(time.min) + " to " + ms(time.max) + "); " +
                                                       std::to_string(steps) + " steps");
-  summary.add("peak memory, headless tour", kib(memory.max));
+  summary.add("peak memory, headless tour", kib_and_mib(memory.max));
 }
 
 [[noreturn]] void usage() {
