@@ -5,25 +5,39 @@
 namespace kuimaru::flow {
 namespace {
 
-constexpr Action go_back = entry_action(EntryAction::Kind::Return);
-constexpr Action closing(int entry) {
-  return entry_action(EntryAction::Kind::Closing, entry);
-}
-constexpr Action launch(int entry) {
-  return entry_action(EntryAction::Kind::Launch, entry);
-}
+using enum EntryAction::Kind;
 constexpr std::nullopt_t none = std::nullopt;
+
+// One category's row: its actions, each an action of that category.
+struct EntryKey {
+  EntryAction::Kind kind;
+  int entry = 0;
+};
+constexpr KeyRow keys_of(int k, std::array<std::optional<EntryKey>, function_keys> keys) {
+  KeyRow row;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i]) row[i] = entry_action(k, keys[i]->kind, keys[i]->entry);
+  }
+  return row;
+}
+constexpr EntryKey go_back{Return};
+constexpr EntryKey closing(int entry) {
+  return {Closing, entry};
+}
+constexpr EntryKey launch(int entry) {
+  return {Launch, entry};
+}
 
 // clang-format off
 const KeyRow main_menu_row{open_category(1), open_category(2), open_category(3), open_category(4), none};
 
 // A key bound to return acts exactly as F5.
 const std::array<KeyRow, 4> category_rows{{
-    // F1         F2       F3       F4          F5
-    {go_back,     go_back, go_back, closing(4), go_back},  // traverse: " 放　射 "
-    {go_back,     go_back, go_back, closing(4), go_back},  // intersection: " ３点垂線 "
-    {go_back,     go_back, none,    none,       go_back},  // inverse
-    {launch(1),   go_back, none,    none,       go_back},  // miscellaneous: " 座標面積 "
+    //         F1         F2       F3       F4          F5
+    keys_of(1, {go_back,   go_back, go_back, closing(4), go_back}),  // traverse: " 放　射 "
+    keys_of(2, {go_back,   go_back, go_back, closing(4), go_back}),  // intersection: " ３点垂線 "
+    keys_of(3, {go_back,   go_back, none,    none,       go_back}),  // inverse
+    keys_of(4, {launch(1), go_back, none,    none,       go_back}),  // miscellaneous: " 座標面積 "
 }};
 // clang-format on
 

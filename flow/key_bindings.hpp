@@ -19,11 +19,11 @@ struct EntryAction {
   friend constexpr bool operator==(const EntryAction&, const EntryAction&) = default;
 };
 
-// What an armed key starts: a category menu, or an entry action of the category shown.
+// What an armed key starts: a category menu, or an entry action of a category menu.
 struct Action {
   enum class Kind { OpenCategory, Entry };
   Kind kind;
-  int category = 0;  // OpenCategory
+  int category = 0;  // the category opened, or the one whose entry it is
   EntryAction entry{EntryAction::Kind::Return};
   friend constexpr bool operator==(const Action&, const Action&) = default;
 };
@@ -31,8 +31,8 @@ struct Action {
 constexpr Action open_category(int k) {
   return {Action::Kind::OpenCategory, k, {}};
 }
-constexpr Action entry_action(EntryAction::Kind kind, int entry = 0) {
-  return {Action::Kind::Entry, 0, {kind, entry}};
+constexpr Action entry_action(int k, EntryAction::Kind kind, int entry = 0) {
+  return {Action::Kind::Entry, k, {kind, entry}};
 }
 
 // "category 2", "launch", "closing", "return".

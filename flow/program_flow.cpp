@@ -29,6 +29,17 @@ ProgramFlow::Steps ProgramFlow::operations(console::Operations operations) {
   for (const auto& operation : operations) co_yield Step{operation};
 }
 
+// Once its first step is performed the sequence runs to its end with no key check between
+// its steps: a change of the key bindings takes effect whole, and the closing screen, once
+// it has cleared the menu, reaches its halt.
+ProgramFlow::Steps ProgramFlow::whole(Steps steps) {
+  for (const Step* step = steps.next(); step; step = steps.next()) {
+    co_yield *step;
+    running_whole_ = true;
+  }
+  running_whole_ = false;
+}
+
 ProgramFlow::Steps ProgramFlow::arm_keys(const KeyRow& keys) {
   for (int key = 1; key <= function_keys; ++key) {
     if (const auto& action = keys[static_cast<std::size_t>(key - 1)]) {
@@ -47,7 +58,7 @@ ProgramFlow::Steps ProgramFlow::main_menu() {
   enter({Stage::MainMenuDrawing});
   co_yield operations(menu::menu_board());
   co_yield operations(menu::key_bar_caps());
-  co_yield arm_keys(main_menu_keys());
+  co_yield whole(arm_keys(main_menu_keys()));
   enter({Stage::MainMenuWaiting});
   co_yield operations(menu::key_bar_texts());
   for (;;) co_yield operations(menu::eye_twinkle_cycle());
@@ -56,8 +67,7 @@ ProgramFlow::Steps ProgramFlow::main_menu() {
 ProgramFlow::Steps ProgramFlow::open_category(int k) {
   enter({Stage::CategoryTransition, k});
   co_yield operations(category::category_transition(k));
-  for (int key = 1; key <= 4; ++key) co_yield Step{DisarmKey{key}};
-  co_yield arm_keys(category_keys(k));
+  co_yield whole(change_to_category_keys(k));
   enter({Stage::CategoryWaiting, k});
   co_yield operations(category::category_prompt(k));
 }
@@ -66,7 +76,7 @@ ProgramFlow::Steps ProgramFlow::run_entry(int k, EntryAction action) {
   enter({Stage::EntryRunning, k, action.entry});
   co_yield operations(category::row_flash(k, action.entry));
   if (action.kind == EntryAction::Kind::Closing) {
-    co_yield operations(category::closing_screen());
+    co_yield whole(operations(category::closing_screen()));
     enter({Stage::Halted});
     co_return;
   }
@@ -80,11 +90,21 @@ ProgramFlow::Steps ProgramFlow::run_entry(int k, EntryAction action) {
   enter({Stage::CategoryWaiting, k});
 }
 
+ProgramFlow::Steps ProgramFlow::change_to_category_keys(int k) {
+  for (int key = 1; key <= 4; ++key) co_yield Step{DisarmKey{key}};
+  co_yield arm_keys(category_keys(k));
+}
+
 ProgramFlow::Steps ProgramFlow::return_to_main_menu() {
   enter({Stage::Returning});
+  co_yield whole(erase_and_disarm());
+  co_yield main_menu();
+}
+
+// The category's keys stay armed until the erase box is drawn, and none after it.
+ProgramFlow::Steps ProgramFlow::erase_and_disarm() {
   co_yield Step{console::Operation{return_erase_box}};
   for (int key = 1; key <= function_keys; ++key) co_yield Step{DisarmKey{key}};
-  co_yield main_menu();
 }
 
 void ProgramFlow::enter(FlowState state) {
@@ -123,7 +143,7 @@ void ProgramFlow::begin(const Action& action) {
   } else if (action.entry.kind == EntryAction::Kind::Return) {
     activity_ = return_to_main_menu();
   } else {
-    activity_ = run_entry(state_.category, action.entry);
+    activity_ = run_entry(action.category, action.entry);
   }
 }
 
@@ -136,7 +156,7 @@ Next ProgramFlow::ready() {
     }
     if (state_.stage == Stage::Halted) return Next::Halted;
     if (state_.stage == Stage::Launched) return Next::Launched;
-    if (key_check()) continue;
+    if (!running_whole_ && key_check()) continue;
     return prepared_ ? Next::Step : Next::KeyWait;
   }
 }

@@ -71,7 +71,10 @@ class ProgramFlow {
   using Steps = Generator<Step>;
 
   static Steps operations(console::Operations operations);
+  Steps whole(Steps steps);
   static Steps arm_keys(const KeyRow& keys);
+  static Steps change_to_category_keys(int k);
+  static Steps erase_and_disarm();
   Steps start();
   Steps main_menu();
   Steps open_category(int k);
@@ -92,6 +95,7 @@ class ProgramFlow {
   Steps activity_;
   std::optional<Action> running_;  // the action whose activity is in progress
   const Step* prepared_ = nullptr;
+  bool running_whole_ = false;  // inside a sequence that runs whole once begun
   std::optional<std::string> start_failure_;
   std::string last_line_;
 };

@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStateAndKey, KeyDispatch, ::testing::Values(
     KeyCase{"area flash", in_flash(4, 1, 1), 1, "dropped"},
     KeyCase{"area flash", in_flash(4, 1, 1), 2, "Returning"},
     KeyCase{"area flash", in_flash(4, 1, 1), 3, "dropped"},
+    KeyCase{"returning", in_category(1) + "press F5\nuntil Returning\n", 4, "EntryRunning 1 4"},
+    KeyCase{"returning", in_category(1) + "press F5\nuntil Returning\n", 1, "dropped"},
     KeyCase{"returned", returning, 1, "dropped"},
     KeyCase{"returned", returning, 4, "dropped"},
     KeyCase{"returned", returning, 5, "dropped"}),
@@ -191,6 +193,37 @@ TEST(KeyDispatch, TwoPressesBeforeOneStepAreTakenInTurn) {
   const std::vector<std::string> expected{"press F1 taken", "state CategoryTransition 1",
                                           "press F3 taken", "state CategoryTransition 3"};
   EXPECT_EQ(std::vector<std::string>(first, first + 4), expected);
+}
+
+// A change of the bindings takes effect whole: a press that arrives once its first key is
+// armed waits for the last, so the activity it begins has every key of the new row.
+TEST(KeyDispatch, BindingChangesTakeEffectWhole) {
+  struct Case {
+    std::string script;
+    const flow::KeyRow& expected;
+  };
+  const Case cases[] = {
+      {"after \"key on F1 category 1\"\npress F1\nuntil CategoryTransition 1\n",
+       flow::main_menu_keys()},
+      {main_menu + "press F4\nafter \"key on F1 launch\"\npress F1\nuntil EntryRunning 4 1\n",
+       flow::category_keys(4)},
+      {main_menu + "press F1\nafter \"key off F2\"\npress F4\nuntil EntryRunning 1 4\n",
+       flow::category_keys(1)},
+  };
+  for (const auto& c : cases) {
+    FlowRun run;
+    run.run(c.script);
+    EXPECT_EQ(run.flow().bindings().slots(), c.expected) << c.script;
+  }
+}
+
+// Once the closing screen has cleared the menu it runs to its halt; no key stops it halfway.
+TEST(KeyDispatch, TheClosingScreenOnceBegunReachesItsHalt) {
+  FlowRun run;
+  run.run(in_category(2) + "press F4\nafter \"cls 0\"\npress F5\nuntil Halted\n");
+  const auto lines = run.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "press F5 taken"), 0);
+  EXPECT_EQ(lines.back(), "state Halted");
 }
 
 // After the halt no key is looked at.
