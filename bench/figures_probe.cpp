@@ -159,7 +159,7 @@ struct Ended {
 };
 
 // The children still running, killed when a signal ends this process before their time.
-std::array<std::atomic<pid_t>, 4> running_children{};
+std::array<std::atomic<pid_t>, 8> running_children{};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads them");
 
 extern "C" void end_children(int signal) {
@@ -212,7 +212,8 @@ class Process {
     if (output_ >= 0) ::close(output_);
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
-      reaped(::waitpid(pid_, nullptr, 0));
+      ::waitpid(pid_, nullptr, 0);
+      reaped(pid_);
     }
   }
   Process(const Process&) = delete;
