@@ -1,0 +1,397 @@
+#include "tests/support/x_display.hpp"
+
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+// Xlib last: its macros (None, Status, Window...) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace kuimaru::testing {
+namespace {
+
+constexpr auto poll_interval = std::chrono::milliseconds(20);
+
+bool is_executable(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
+}
+
+// A copy of `descriptor` above the standard ones and those handed over, closed at an exec.
+int raised(int descriptor) {
+  return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
+}
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+std::string hex_colour(console::Pixel pixel) {
+  std::ostringstream out;
+  out << '#' << std::hex << std::setw(6) << std::setfill('0') << pixel;
+  return out.str();
+}
+
+// Reads the line Xvfb writes on the descriptor given by -displayfd once it accepts clients.
+std::string display_named_on(int descriptor) {
+  std::string display;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{descriptor, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(poll_interval.count())) <= 0) continue;
+    char c = 0;
+    if (::read(descriptor, &c, 1) != 1 || c == '\n') break;
+    display += c;
+  }
+  return display;
+}
+
+// Xlib's default answer to an error is to end the program; here it is only noted.
+int x_error = 0;
+int note_x_error(Display*, XErrorEvent* event) {
+  x_error = event->error_code;
+  return 0;
+}
+
+}  // namespace
+
+std::filesystem::path find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const auto file = std::filesystem::path(folder) / name;
+    if (!folder.empty() && is_executable(file)) return file;
+  }
+  return {};
+}
+
+Process::Process(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+  const std::filesystem::path file = arguments.at(0).find('/') != std::string::npos
+                                         ? std::filesystem::path(arguments[0])
+                                         : find_on_path(arguments[0]);
+  if (!is_executable(file)) {
+    failure_ = arguments[0] + " cannot be run: " +
+               (file.empty() ? "it is not on PATH" : "it is not an executable file");
+    return;
+  }
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  std::vector<std::pair<int, int>> handed;
+  std::vector<int> copies;
+  if (!options.log.empty()) {
+    const int log = ::open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0) {
+      failure_ = "cannot write " + options.log.string() + ": " + std::strerror(errno);
+      return;
+    }
+    copies.push_back(raised(log));
+    ::close(log);
+    handed.insert(handed.end(), {{copies.back(), 1}, {copies.back(), 2}});
+  }
+  for (const auto& [descriptor, number] : options.descriptors) {
+    copies.push_back(raised(descriptor));
+    handed.emplace_back(copies.back(), number);
+  }
+
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only calls that are safe in the copy of a program with threads, up to the exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) ::_exit(127);
+    for (const auto& [descriptor, number] : handed) {
+      if (::dup2(descriptor, number) < 0) ::_exit(127);
+    }
+    ::execve(file.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  const int fork_error = errno;
+  for (const int copy : copies) ::close(copy);
+  if (pid < 0) {
+    failure_ = "cannot start " + arguments[0] + ": " + std::strerror(fork_error);
+    return;
+  }
+  pid_ = pid;
+}
+
+Process::~Process() {
+  if (started() && !wait_for_exit(std::chrono::milliseconds(0))) {
+    signal(SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+std::optional<int> Process::wait_for_exit(std::chrono::milliseconds deadline) {
+  if (status_ || !started()) return status_;
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    if (ended < 0 && errno != EINTR) return status_ = -1;
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
+void Process::signal(int number) const {
+  if (started() && !status_) ::kill(pid_, number);
+}
+
+Ran run(const std::vector<std::string>& arguments) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {-1, std::strerror(errno)};
+  Process process(arguments, {.descriptors = {{ends[1], 1}}});
+  ::close(ends[1]);
+  Ran ran;
+  if (!process.started()) {
+    ::close(ends[0]);
+    return {-1, process.failure()};
+  }
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0)
+      ran.output.append(buffer, static_cast<std::size_t>(got));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(ends[0]);
+  ran.status = process.wait_for_exit().value_or(-1);
+  return ran;
+}
+
+// An X window dump: a header of big-endian words (its size first), the colour map, then rows
+// of pixels in the byte order the header names. Only the 32-bit true-colour layout of a
+// 24-bit screen is expected here.
+std::optional<Capture> parse_window_dump(const std::string& dump, std::string& failure) {
+  constexpr int header_words = 25;
+  if (dump.size() < header_words * 4) {
+    failure = "the dump is too short";
+    return std::nullopt;
+  }
+  const auto field = [&](int index) {
+    return big_endian(dump, static_cast<std::size_t>(index) * 4);
+  };
+  const std::uint32_t header_size = field(0), width = field(4), height = field(5);
+  const std::uint32_t byte_order = field(7), bits_per_pixel = field(11), bytes_per_line = field(12);
+  const std::uint32_t red = field(14), green = field(15), blue = field(16), colours = field(19);
+  if (field(2) != 2 || bits_per_pixel != 32 || red != 0xFF0000 || green != 0xFF00 || blue != 0xFF) {
+    failure = "not a 32-bit true-colour dump";
+    return std::nullopt;
+  }
+  const std::size_t data = header_size + std::size_t{colours} * 12;
+  if (dump.size() < data + std::size_t{bytes_per_line} * height) {
+    failure = "the dump is cut short";
+    return std::nullopt;
+  }
+  Capture capture{static_cast<int>(width), static_cast<int>(height), {}};
+  capture.pixels.reserve(std::size_t{width} * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = data + std::size_t{y} * bytes_per_line + std::size_t{x} * 4;
+      std::uint32_t value = big_endian(dump, at);
+      if (byte_order == 0) value = __builtin_bswap32(value);
+      capture.pixels.push_back(value & 0xFFFFFF);
+    }
+  }
+  return capture;
+}
+
+Capture capture_window(const std::string& window) {
+  const Ran dump = run({"xwd", "-silent", "-id", window});
+  EXPECT_EQ(dump.status, 0) << "xwd (Debian's package x11-apps) failed: " << dump.output;
+  std::string failure;
+  auto capture = parse_window_dump(dump.output, failure);
+  EXPECT_TRUE(capture) << failure;
+  return capture ? *capture : Capture{};
+}
+
+std::string difference(const Capture& actual, const Capture& expected,
+                       const std::vector<Point>& ignored) {
+  if (actual.width != expected.width || actual.height != expected.height) {
+    return "the window is " + std::to_string(actual.width) + " x " + std::to_string(actual.height) +
+           " instead of " + std::to_string(expected.width) + " x " +
+           std::to_string(expected.height);
+  }
+  std::vector<bool> skipped(actual.pixels.size());
+  for (const Point& point : ignored) {
+    if (point.x >= 0 && point.y >= 0 && point.x < actual.width && point.y < actual.height)
+      skipped[std::size_t(point.y) * actual.width + point.x] = true;
+  }
+  constexpr std::size_t shown = 5;
+  std::size_t differing = 0;
+  std::ostringstream firsts;
+  for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
+    if (skipped[i] || actual.pixels[i] == expected.pixels[i]) continue;
+    if (differing++ < shown) {
+      firsts << (differing == 1 ? "" : ", ") << "(" << i % actual.width << ", " << i / actual.width
+             << ") " << hex_colour(actual.pixels[i]) << " instead of "
+             << hex_colour(expected.pixels[i]);
+    }
+  }
+  if (differing == 0) return {};
+  return std::to_string(differing) + " pixels differ, the first at " + firsts.str();
+}
+
+void write_png(const std::filesystem::path& file, const Capture& capture) {
+  std::vector<png_byte> rgb;
+  rgb.reserve(capture.pixels.size() * 3);
+  for (const console::Pixel pixel : capture.pixels) {
+    const console::Rgb colour = console::unpack(pixel);
+    rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(capture.width);
+  image.height = static_cast<png_uint_32>(capture.height);
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr))
+    throw std::runtime_error("cannot write " + file.string() + ": " + image.message);
+}
+
+// A search by the caption itself cannot be made: xdotool's patterns do not match characters
+// beyond ASCII. The windows of the process are searched and their names compared instead.
+std::string window_of(pid_t pid, const std::string& caption) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  do {
+    const Ran found = run({"xdotool", "search", "--pid", std::to_string(pid)});
+    std::istringstream ids(found.output);
+    for (std::string id; ids >> id;) {
+      if (run({"xdotool", "getwindowname", id}).output == caption + "\n") return id;
+    }
+    std::this_thread::sleep_for(poll_interval);
+  } while (std::chrono::steady_clock::now() < deadline);
+  ADD_FAILURE() << "process " << pid << " shows no window with the caption " << caption;
+  return {};
+}
+
+std::string focus(const std::string& window) {
+  if (run({"xdotool", "windowfocus", "--sync", window}).status != 0)
+    return "xdotool cannot focus the window " + window;
+  if (run({"xdotool", "mousemove", "--window", window, "10", "10"}).status != 0)
+    return "xdotool cannot move the pointer into the window " + window;
+  return {};
+}
+
+std::string press_keys(const std::string& window, const std::vector<std::string>& keys) {
+  if (auto failure = focus(window); !failure.empty()) return failure;
+  std::vector<std::string> command{"xdotool", "key"};
+  command.insert(command.end(), keys.begin(), keys.end());
+  if (run(command).status != 0) return "xdotool cannot press the keys";
+  return {};
+}
+
+std::string close_window(const std::string& window) {
+  if (window.empty()) return "there is no window to close";
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  const auto previous = XSetErrorHandler(note_x_error);
+  x_error = 0;
+  const ::Window id = std::stoul(window);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  // A window manager sends the message only to a window that takes part in the protocol.
+  Atom* taken = nullptr;
+  int count = 0;
+  bool takes_part = false;
+  if (XGetWMProtocols(display, id, &taken, &count)) {
+    for (int i = 0; i < count; ++i) takes_part = takes_part || taken[i] == delete_window;
+    XFree(taken);
+  }
+  std::string failure;
+  if (takes_part) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(delete_window);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, id, False, NoEventMask, &event);
+    XSync(display, False);
+    if (x_error != 0)
+      failure = "the X server refused the message: error " + std::to_string(x_error);
+  } else {
+    failure = "the window " + window + " does not take WM_DELETE_WINDOW among its WM_PROTOCOLS";
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return failure;
+}
+
+void XDisplayTest::SetUpTestSuite() {
+  failure_.clear();
+  const std::pair<const char*, const char*> tools[] = {
+      {"Xvfb", "xvfb"}, {"xdotool", "xdotool"}, {"xwd", "x11-apps"}};
+  for (const auto& [tool, package] : tools) {
+    if (find_on_path(tool).empty()) {
+      failure_ += std::string(failure_.empty() ? "" : "; ") + tool +
+                  " is not on PATH: install Debian's package " + package;
+    }
+  }
+  if (!failure_.empty()) return;
+
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    failure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return;
+  }
+  // The server names its display on descriptor 3 once it accepts clients.
+  server_ =
+      std::make_unique<Process>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                         "1280x1024x24", "-nolisten", "tcp"},
+                                ProcessOptions{.log = "/dev/null", .descriptors = {{ends[1], 3}}});
+  ::close(ends[1]);
+  const std::string display = server_->started() ? display_named_on(ends[0]) : "";
+  ::close(ends[0]);
+  if (!server_->started()) {
+    failure_ = server_->failure();
+  } else if (display.empty()) {
+    failure_ = "Xvfb named no display; run it by hand to see why";
+  } else {
+    ::setenv("DISPLAY", (":" + display).c_str(), 1);
+  }
+}
+
+void XDisplayTest::TearDownTestSuite() {
+  if (!server_) return;
+  // Asked to end, the server removes its lock and socket; killed, it would leave them.
+  server_->signal(SIGTERM);
+  server_->wait_for_exit();
+  server_.reset();
+}
+
+void XDisplayTest::SetUp() {
+  if (!failure_.empty()) FAIL() << failure_;
+}
+
+}  // namespace kuimaru::testing

@@ -1,0 +1,117 @@
+#pragma once
+
+// The window tests' X display: a private Xvfb server, programs started beside it, and the
+// X tools that find a window, press its keys, capture it and ask it to close.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/rgb.hpp"
+
+namespace kuimaru::testing {
+
+// Generous for any machine, however loaded: a deadline for something to happen, never a
+// measure of how fast it happens.
+inline constexpr std::chrono::seconds patience{30};
+
+// The file that `name` runs, searched along PATH; empty when there is none.
+std::filesystem::path find_on_path(const std::string& name);
+
+struct ProcessOptions {
+  std::filesystem::path folder = {};  // its working folder; empty: the test's own
+  std::filesystem::path log = {};     // its standard output and error; empty: the test's own
+  // Descriptors handed over: (descriptor of the test, number in the program).
+  std::vector<std::pair<int, int>> descriptors = {};
+};
+
+// A program the test starts. Whatever path the test takes, the program does not outlive it:
+// it is killed and reaped when this goes, and killed by the system if the test program dies.
+class Process {
+ public:
+  explicit Process(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  const std::string& failure() const { return failure_; }  // why it did not start
+  pid_t pid() const { return pid_; }
+
+  // The exit status (128 + the signal when a signal ended it) once it has ended, waiting at
+  // most `deadline`; nothing while it runs.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = patience);
+  void signal(int number) const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string failure_;
+  std::optional<int> status_;
+};
+
+struct Ran {
+  int status = -1;  // the exit status, or -1 when it could not be started
+  std::string output;
+};
+
+// Runs a program to its end, reading its standard output.
+Ran run(const std::vector<std::string>& arguments);
+
+// A window as the X server holds it, 0x00RRGGBB.
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<console::Pixel> pixels;
+};
+
+// Reads an X window dump (xwd's format) of a 24-bit true-colour screen.
+std::optional<Capture> parse_window_dump(const std::string& dump, std::string& failure);
+
+// Captures the window with xwd.
+Capture capture_window(const std::string& window);
+
+struct Point {
+  int x, y;
+};
+
+// Empty when alike but for the `ignored` points, else the count of differing pixels and the
+// first few of them.
+std::string difference(const Capture& actual, const Capture& expected,
+                       const std::vector<Point>& ignored = {});
+
+// Writes the capture as an RGB PNG; throws std::runtime_error.
+void write_png(const std::filesystem::path& file, const Capture& capture);
+
+// The X id of the window of process `pid` with `caption`, as soon as it exists; empty, and a
+// failure of the test, when none appears before the deadline.
+std::string window_of(pid_t pid, const std::string& caption);
+
+// Each returns empty on success, else what went wrong.
+// Gives the window the keyboard and puts the pointer over it.
+std::string focus(const std::string& window);
+// Real presses and releases of `keys` (xdotool's names: "F2") in the focused window.
+std::string press_keys(const std::string& window, const std::vector<std::string>& keys);
+// Asks the window to close as a window manager's close button does: a WM_DELETE_WINDOW
+// message of the WM_PROTOCOLS protocol.
+std::string close_window(const std::string& window);
+
+// The suite's own X server, started before its first test and stopped after its last; DISPLAY
+// names it. Every test fails, naming what is missing, when the server or a tool cannot run.
+class XDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+ private:
+  static inline std::unique_ptr<Process> server_;
+  static inline std::string failure_;
+};
+
+}  // namespace kuimaru::testing
