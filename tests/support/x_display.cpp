@@ -365,11 +365,13 @@ void XDisplayTest::SetUpTestSuite() {
     failure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
     return;
   }
-  // The server names its display on descriptor 3 once it accepts clients.
-  server_ =
-      std::make_unique<Process>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                                         "1280x1024x24", "-nolisten", "tcp"},
-                                ProcessOptions{.log = "/dev/null", .descriptors = {{ends[1], 3}}});
+  // The server names its display on descriptor 3 once it accepts clients. It must not reset
+  // when its last client leaves: a window opened right after another closed, or the next
+  // xdotool, would meet a server that drops new connections while it resets.
+  server_ = std::make_unique<Process>(
+      std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp", "-noreset"},
+      ProcessOptions{.log = "/dev/null", .descriptors = {{ends[1], 3}}});
   ::close(ends[1]);
   const std::string display = server_->started() ? display_named_on(ends[0]) : "";
   ::close(ends[0]);
