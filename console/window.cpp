@@ -1,6 +1,8 @@
 #include "console/window.hpp"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -90,10 +92,22 @@ class EndSignals {
   struct sigaction previous_[std::size(end_signals)]{};
 };
 
+// While it waits for events, SDL wakes itself with a message to its own window over a second
+// connection to the X server. When the window is destroyed right after a close, the server may
+// take that message after the window is gone; the error then reaches Xlib's default handler,
+// which would end the program with status 1 as SDL shuts down. That one error is harmless.
+XErrorHandler xlib_default_handler = nullptr;
+int tolerate_late_wakeup(Display* display, XErrorEvent* error) {
+  if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
+  return xlib_default_handler(display, error);
+}
+
 class VideoSubsystem {
  public:
   // Returns the reason when no driver reaches a screen.
   std::optional<std::string> start() {
+    // Installed before SDL starts, so that it is also the handler SDL puts back at its end.
+    if (!xlib_default_handler) xlib_default_handler = XSetErrorHandler(tolerate_late_wakeup);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface goes straight to the X server (shared memory where it can), not
     // through a GPU texture: exact, and no rendering threads for a screen that rarely changes.
