@@ -136,12 +136,9 @@ constexpr Colours highlight_text{7, std::nullopt, 4};
 constexpr Colours key_text{0, std::nullopt, 4};
 constexpr Colours prompt_text{1, std::nullopt, 0};
 
-constexpr int key_bar_row = 23;
 constexpr int first_caption_column = 2;
 constexpr int caption_pitch = 11;  // text columns from one key cap to the next
 constexpr int key_caps = 5;
-constexpr int prompt_column = 7;
-constexpr int prompt_row = 22;
 
 constexpr std::string_view blanks =
     "                                                                 ";
@@ -227,11 +224,12 @@ Operations category_transition(int k) {
   out.push_back(highlight_text);
   entry_texts(out, board, menu::item_caption_column, &menu::MenuItem::caption);
 
-  console::text_at(out, 0, key_bar_row, blanks.substr(0, static_cast<std::size_t>(row.blank_run)));
+  console::text_at(out, 0, menu::key_bar_row,
+                   blanks.substr(0, static_cast<std::size_t>(row.blank_run)));
   out.push_back(key_text);
-  for (int i = 0; i < key_caps; ++i) menu::KeyCap{.SP1 = 14, .SP2 = 16, .i = i}.draw(out);
+  for (int i = 0; i < key_caps; ++i) menu::KeyCap{.i = i}.draw(out);
   for (int i = 0; i < key_caps; ++i) {
-    console::text_at(out, first_caption_column + caption_pitch * i, key_bar_row,
+    console::text_at(out, first_caption_column + caption_pitch * i, menu::key_bar_row,
                      row.key_bar_captions[static_cast<std::size_t>(i)]);
   }
   return out;
@@ -240,7 +238,7 @@ Operations category_transition(int k) {
 Operations category_prompt(int k) {
   Operations out;
   out.push_back(prompt_text);
-  console::text_at(out, prompt_column, prompt_row, transition_row(k).prompt);
+  console::text_at(out, menu::prompt_column, menu::prompt_row, transition_row(k).prompt);
   out.push_back(key_text);
   return out;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "menu/key_bar.hpp"
 #include "menu/menu_board.hpp"
 
 namespace kuimaru::category {
@@ -42,8 +43,6 @@ constexpr console::Locate closing_cursor{2, 22};
 
 constexpr std::string_view start_failure_text =
     "【KAZEMIRO.exeを起動できません。Ｆ５キ－を押して下さい。】";
-constexpr int notice_column = 7;
-constexpr int notice_row = 22;
 
 }  // namespace
 
@@ -83,7 +82,7 @@ Operations closing_screen() {
 // Written where the category's prompt stands, over all of it.
 Operations start_failure_notice() {
   Operations out{Colours{12, std::nullopt, 0}};
-  console::text_at(out, notice_column, notice_row, start_failure_text);
+  console::text_at(out, menu::prompt_column, menu::prompt_row, start_failure_text);
   out.push_back(Colours{0, std::nullopt, 4});
   return out;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
+
 namespace kuimaru::flow {
 
 class UsageError : public std::runtime_error {
@@ -20,7 +22,7 @@ struct Options {
   std::optional<std::string> script;  // "-": standard input
   std::optional<std::string> trace;   // "-": standard output
   bool trace_time = false;
-  double pause_unit_ms = 10;
+  double pause_unit_ms = console::default_pause_unit_ms;
   std::optional<int> scale;
   std::optional<std::string> record;  // headless: a folder for a frame at every pause
   bool help = false;

@@ -24,7 +24,6 @@ constexpr Real white_area_past_SP2 = 16;
 // The key bar waits, and the category menus begin, in this state.
 constexpr TextStyle key_bar_style{0, 4};
 
-constexpr int key_bar_row = 23;
 // Blanks over columns 0 to 52 of the key-bar row, where a category's key bar left its captions.
 constexpr std::string_view key_bar_blanks = "                                                     ";
 static_assert(key_bar_blanks.size() == 53);
@@ -79,7 +78,7 @@ console::Operations key_bar_caps() {
   TextPrinter texts(out, item_caption_style);
   console::text_at(out, 0, key_bar_row, key_bar_blanks);
   texts.set(key_bar_style);
-  for (int i = 0; i < 4; ++i) KeyCap{.SP1 = 14, .SP2 = 16, .i = i}.draw(out);
+  for (int i = 0; i < 4; ++i) KeyCap{.i = i}.draw(out);
   return out;
 }
 

@@ -6,6 +6,12 @@
 
 namespace kuimaru::menu {
 
+// The text row of the key bar's captions, and the cell where the prompt starts; the category
+// menus write their own key bar and prompt there.
+inline constexpr int key_bar_row = 23;
+inline constexpr int prompt_column = 7;
+inline constexpr int prompt_row = 22;
+
 // One raised key cap i (the cap of F(i+1)) at pitch 88 from SP1, its width based on SP2.
 struct KeyCap {
   console::Real SP1 = 14;
