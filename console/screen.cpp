@@ -71,15 +71,19 @@ std::vector<Pixel> composite(const Picture& picture, const TextLayer& text) {
   return pixels;
 }
 
+namespace {
+
 // The PNG goes to a temporary file beside the target and is renamed over it once complete, so
-// that a failed shot leaves no file, neither a partial one nor the temporary.
-void write_png(const std::filesystem::path& file, const std::vector<Pixel>& pixels) {
+// that a failed write leaves no file, neither a partial one nor the temporary.
+void write_rgb_png(const std::filesystem::path& file, int width, int height,
+                   const std::vector<Pixel>& pixels) {
   const auto failure = [&](const std::string& cause) {
     return std::runtime_error("cannot write " + file.string() + ": " + cause);
   };
-  if (pixels.size() != static_cast<std::size_t>(picture_width) * picture_height) {
-    throw failure(std::to_string(pixels.size()) + " pixels instead of " +
-                  std::to_string(picture_width) + " x " + std::to_string(picture_height));
+  if (width < 1 || height < 1 ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    throw failure(std::to_string(pixels.size()) + " pixels instead of " + std::to_string(width) +
+                  " x " + std::to_string(height));
   }
   std::vector<png_byte> rgb;
   rgb.reserve(pixels.size() * 3);
@@ -94,8 +98,8 @@ void write_png(const std::filesystem::path& file, const std::vector<Pixel>& pixe
   if (!out) throw failure(std::strerror(errno));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = picture_width;
-  image.height = picture_height;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   std::string cause;
   if (!png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr)) cause = image.message;
@@ -109,6 +113,37 @@ void write_png(const std::filesystem::path& file, const std::vector<Pixel>& pixe
   }
   std::filesystem::remove(temporary, error);
   throw failure(cause);
+}
+
+}  // namespace
+
+void write_png(const std::filesystem::path& file, const std::vector<Pixel>& screen) {
+  write_rgb_png(file, picture_width, picture_height, screen);
+}
+
+void write_png(const std::filesystem::path& file, const Image& image) {
+  write_rgb_png(file, image.width, image.height, image.pixels);
+}
+
+Image read_png(const std::filesystem::path& file) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  const auto fail = [&] {
+    const std::string cause = png.message;
+    png_image_free(&png);
+    throw std::runtime_error("cannot read " + file.string() + ": " + cause);
+  };
+  if (!png_image_begin_read_from_file(&png, file.c_str())) fail();
+  png.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) fail();
+
+  Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] = pack({rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
+  }
+  return image;
 }
 
 }  // namespace kuimaru::console

@@ -133,11 +133,10 @@ TEST(ScreenTest, PngRoundTrip) {
   const std::vector<Pixel> pixels = composite(striped_picture(), busy_layer());
   write_png(file, std::vector<Pixel>(pixels.size(), pack(grey)));
   write_png(file, pixels);  // over the first shot
-  int width = 0, height = 0;
-  const std::vector<Pixel> read = kuimaru::testing::read_png(file, width, height);
-  EXPECT_EQ(width, picture_width);
-  EXPECT_EQ(height, picture_height);
-  EXPECT_TRUE(read == pixels);
+  const Image read = read_png(file);
+  EXPECT_EQ(read.width, picture_width);
+  EXPECT_EQ(read.height, picture_height);
+  EXPECT_TRUE(read.pixels == pixels);
   EXPECT_EQ(folder_entries(folder), std::vector<std::filesystem::path>{"shot.png"});
   std::filesystem::remove_all(folder);
 }

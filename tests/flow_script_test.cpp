@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "category/category_transition.hpp"
+#include "console/screen.hpp"
 #include "flow/script.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
@@ -135,10 +136,9 @@ TEST(ScriptRunning, AShotStillWorksAfterTheHalt) {
       "until MainMenuWaiting\npress F2\nuntil CategoryWaiting 2\npress F4\nuntil Halted\n"
       "shot " +
       (folder / "closing.png").string() + "\n");
-  int width = 0, height = 0;
-  testing::read_png(folder / "closing.png", width, height);
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 432);
+  const console::Image shot = console::read_png(folder / "closing.png");
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 432);
   std::filesystem::remove_all(folder);
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/screen.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {
@@ -113,9 +114,7 @@ TEST(CommandLine, AScriptUsedUpEndsTheHeadlessRun) {
   const auto outcome =
       run_kuimaru("--headless --script -", "until MainMenuWaiting\nshot " + shot.string() + "\n");
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-  int width = 0, height = 0;
-  testing::read_png(shot, width, height);
-  EXPECT_EQ(width, 640);
+  EXPECT_EQ(console::read_png(shot).width, 640);
   std::filesystem::remove_all(folder);
 }
 

@@ -105,9 +105,7 @@ const std::vector<Point>& eye_highlights() {
 }
 
 Capture read_shot(const fs::path& file) {
-  Capture shot;
-  shot.pixels = testing::read_png(file, shot.width, shot.height);
-  return shot;
+  return console::read_png(file);
 }
 
 // One start of kuimaru in the window with its trace, from a folder of its own.
@@ -171,8 +169,8 @@ class WindowRun {
     const std::string name = expected.stem().string();
     const fs::path in_window = folder_ / (name + "-window.png");
     const fs::path in_headless = folder_ / (name + "-headless.png");
-    testing::write_png(in_window, shown);
-    testing::write_png(in_headless, headless);
+    console::write_png(in_window, shown);
+    console::write_png(in_headless, headless);
     return left + "; kept as " + in_window.string() + " and " + in_headless.string();
   }
 

@@ -1,7 +1,5 @@
 #include "tools/animation.hpp"
 
-#include <png.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -282,29 +280,16 @@ std::vector<FrameFile> frame_files(const std::vector<std::filesystem::path>& arg
   return frames;
 }
 
-Image read_png(const std::filesystem::path& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  std::unique_ptr<png_image, decltype(&png_image_free)> guard(&png, png_image_free);
-  auto fail = [&] { throw AnimationError("cannot read " + path.string() + ": " + png.message); };
-  if (!png_image_begin_read_from_file(&png, path.c_str())) fail();
-  png.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) fail();
-
-  Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    image.pixels[i] = console::pack({rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
-  }
-  return image;
-}
-
 void write_animation(const std::filesystem::path& output, const std::vector<FrameFile>& frames,
                      std::int64_t hold_ms) {
   GifWriter writer;
   for (const FrameFile& frame : frames) {
-    Image image = read_png(frame.path);
+    Image image;
+    try {
+      image = console::read_png(frame.path);
+    } catch (const std::runtime_error& error) {
+      throw AnimationError(error.what());
+    }
     try {
       writer.add(std::move(image), frame.start_ms);
     } catch (const AnimationError& error) {

@@ -13,6 +13,7 @@
 
 #include "console/pixel_rect.hpp"
 #include "console/rgb.hpp"
+#include "console/screen.hpp"
 
 namespace kuimaru::animation {
 
@@ -22,11 +23,7 @@ class AnimationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<console::Pixel> pixels;  // row-major, 0x00RRGGBB
-};
+using console::Image;
 
 // GIF delays are hundredths of a second. Viewers show a delay under two hundredths as a
 // tenth of a second, so a frame shorter than that is left out and its time given to the next.
@@ -88,9 +85,6 @@ FrameFile frame_file(const std::filesystem::path& path);
 // The frames named by `arguments` in order, a folder standing for its PNG files sorted by name.
 // Throws AnimationError when there are none.
 std::vector<FrameFile> frame_files(const std::vector<std::filesystem::path>& arguments);
-
-// Reads a PNG as RGB; throws AnimationError naming the file and the cause.
-Image read_png(const std::filesystem::path& path);
 
 // Reads the frames, builds the animation and writes it whole or not at all: the file appears
 // only once it is complete, and a failure leaves an existing file as it was.

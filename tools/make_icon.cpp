@@ -4,8 +4,6 @@
 // largest whole factor that fits, pixel for pixel, so that its lines stay as sharp as on the
 // screen.
 
-#include <png.h>
-
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -15,6 +13,7 @@
 
 #include "console/console.hpp"
 #include "console/pixel_rect.hpp"
+#include "console/screen.hpp"
 #include "opening/mascot_figure.hpp"
 
 namespace {
@@ -69,8 +68,8 @@ void write_icon(const std::string& file, int size) {
   const int left = bounds.x0 - (side - figure_width) / 2;
   const int top = bounds.y0 - (side - figure_height) / 2;
 
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(size) * size * 3);
+  console::Image icon{size, size, {}};
+  icon.pixels.reserve(static_cast<std::size_t>(size) * size);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const int px = left + x / factor;
@@ -78,18 +77,10 @@ void write_icon(const std::string& file, int size) {
       const bool on_picture =
           px >= 0 && py >= 0 && px < console::picture_width && py < console::picture_height;
       const console::Rgb colour = on_picture ? picture.pixel(px, py) : console::white;
-      rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
+      icon.pixels.push_back(console::pack(colour));
     }
   }
-
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(size);
-  png.height = static_cast<png_uint_32>(size);
-  png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr)) {
-    throw std::runtime_error("cannot write " + file + ": " + png.message);
-  }
+  console::write_png(file, icon);
 }
 
 }  // namespace

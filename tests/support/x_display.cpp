@@ -1,7 +1,6 @@
 #include "tests/support/x_display.hpp"
 
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -260,22 +259,6 @@ std::string difference(const Capture& actual, const Capture& expected,
   }
   if (differing == 0) return {};
   return std::to_string(differing) + " pixels differ, the first at " + firsts.str();
-}
-
-void write_png(const std::filesystem::path& file, const Capture& capture) {
-  std::vector<png_byte> rgb;
-  rgb.reserve(capture.pixels.size() * 3);
-  for (const console::Pixel pixel : capture.pixels) {
-    const console::Rgb colour = console::unpack(pixel);
-    rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(capture.width);
-  image.height = static_cast<png_uint_32>(capture.height);
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr))
-    throw std::runtime_error("cannot write " + file.string() + ": " + image.message);
 }
 
 // A search by the caption itself cannot be made: xdotool's patterns do not match characters

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/rgb.hpp"
+#include "console/screen.hpp"
 
 namespace kuimaru::testing {
 
@@ -65,10 +66,7 @@ struct Ran {
 Ran run(const std::vector<std::string>& arguments);
 
 // A window as the X server holds it, 0x00RRGGBB.
-struct Capture {
-  int width = 0, height = 0;
-  std::vector<console::Pixel> pixels;
-};
+using Capture = console::Image;
 
 // Reads an X window dump (xwd's format) of a 24-bit true-colour screen.
 std::optional<Capture> parse_window_dump(const std::string& dump, std::string& failure);
@@ -84,9 +82,6 @@ struct Point {
 // first few of them.
 std::string difference(const Capture& actual, const Capture& expected,
                        const std::vector<Point>& ignored = {});
-
-// Writes the capture as an RGB PNG; throws std::runtime_error.
-void write_png(const std::filesystem::path& file, const Capture& capture);
 
 // The X id of the window of process `pid` with `caption`, as soon as it exists; empty, and a
 // failure of the test, when none appears before the deadline.
