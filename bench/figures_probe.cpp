@@ -255,13 +255,13 @@ std::string read_file(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A "Name:   value kB" line of /proc/<pid>/status.
-long status_field(pid_t pid, const std::string& name) {
-  std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+// A "Name:   value kB" line of a status file, /proc/<pid>/status or a thread's.
+long status_field(const std::filesystem::path& status_file, const std::string& name) {
+  std::istringstream status(read_file(status_file));
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
   }
-  throw Failure("no " + name + " in /proc/" + std::to_string(pid) + "/status");
+  throw Failure("no " + name + " in " + status_file.string());
 }
 
 // What the process has used of the CPU so far, all its threads together.
@@ -286,11 +286,8 @@ CpuUse cpu_use(pid_t pid) {
     long long on_cpu_ns = 0;
     std::istringstream(read_file(task.path() / "schedstat")) >> on_cpu_ns;
     use.schedstat_s += double(on_cpu_ns) / 1e9;
-    std::istringstream status(read_file(task.path() / "status"));
-    for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos)
-        use.switches += std::stol(line.substr(line.find(':') + 1));
-    }
+    use.switches += status_field(task.path() / "status", "voluntary_ctxt_switches") +
+                    status_field(task.path() / "status", "nonvoluntary_ctxt_switches");
   }
   use.at = Clock::now();
   return use;
@@ -772,10 +769,10 @@ std::pair<double, double> press_ignored_key(XServer& x, Kuimaru& program) {
   return {ms_between(xdotool.started(), at_server), ms_between(xdotool.started(), ended.at)};
 }
 
-void print_memory(pid_t pid, const std::function<Ended()>& end, const std::string& where,
-                  const Summary& summary) {
-  const long hwm = status_field(pid, "VmHWM");
-  const Ended ended = end();
+// Ends the program with SIGTERM and reports its peak memory.
+void print_memory(Process& program, const std::string& where, const Summary& summary) {
+  const long hwm = status_field("/proc/" + std::to_string(program.pid()) + "/status", "VmHWM");
+  const Ended ended = program.end(SIGTERM);
   expect_clean_end(ended, "kuimaru, ended by SIGTERM,");
   std::cout << "Peak memory " << where << ": VmHWM " << hwm << " KiB just before the end; "
             << "peak resident set (wait4) " << ended.max_resident_kib << " KiB.\n\n";
@@ -838,9 +835,8 @@ void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summa
   table.print();
   std::cout << twinkle_pausing << " of the " << cycles
             << " main-menu presses were sent while the twinkle's last step was a pause.\n\n";
-  print_memory(
-      program.process().pid(), [&] { return program.process().end(SIGTERM); },
-      "after the four categories and back, " + std::to_string(cycles) + " times", summary);
+  print_memory(program.process(),
+               "after the four categories and back, " + std::to_string(cycles) + " times", summary);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -870,7 +866,6 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
   std::cout << "| run | while | CPU: utime + stime | CPU: schedstat | wake-ups/s | trace "
                "lines/s |\n|--:|---|--:|--:|--:|--:|\n";
   std::vector<double> main_menu, category_menu;
-  std::optional<std::pair<pid_t, Ended>> last;
   for (int run = 1; run <= runs; ++run) {
     Kuimaru program(x, kuimaru, {"--scale", "1"});
     const Window window = program.window().first;
@@ -894,9 +889,7 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
     category_menu.push_back(category.stat_percent);
     if (run == runs) {
       std::cout << "\n";
-      print_memory(
-          program.process().pid(), [&] { return program.process().end(SIGTERM); },
-          "after the main menu and category 1", summary);
+      print_memory(program.process(), "after the main menu and category 1", summary);
     }
   }
   const Spread menu = spread_of(main_menu), category = spread_of(category_menu);
@@ -946,10 +939,11 @@ std::string tour_script() {
 void tour(int runs, const std::filesystem::path& kuimaru, const std::filesystem::path& folder,
           const Summary& summary) {
   const std::filesystem::path script = folder / "tour.script", trace = folder / "tour.trace";
-  std::ofstream(script) << tour_script();
+  const std::string script_text = tour_script();
+  std::ofstream(script) << script_text;
   const std::vector<std::string> command{kuimaru.string(), "--headless",   "--pause-unit-ms", "0",
                                          "--script",       script.string()};
-  std::cout << "The script (`tour.script`):\n\n```\n" << tour_script() << "```\n\n";
+  std::cout << "The script (`tour.script`):\n\n```\n" << script_text << "```\n\n";
 
   std::vector<std::string> traced = command;
   traced.insert(traced.end(), {"--trace", trace.string()});
