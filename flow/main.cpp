@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       return EXIT_SUCCESS;
     }
     if (options.version) {
-      std::cout << "kuimaru 1.0.0" << std::endl;
+      std::cout << "kuimaru " KUIMARU_VERSION << std::endl;
       return EXIT_SUCCESS;
     }
     if (options.script) {
