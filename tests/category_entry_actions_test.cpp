@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -10,7 +12,6 @@
 #include "category/entry_actions.hpp"
 #include "console/console.hpp"
 #include "console/operation.hpp"
-#include "console/operation_text.hpp"
 #include "console/text_layer.hpp"
 #include "menu/menu_board.hpp"
 #include "tests/menu_screen.hpp"
@@ -28,9 +29,6 @@ struct CategoryMenu : menu::Screen {
     main_menu();
     render(category_transition(k));
     render(category_prompt(k));
-  }
-  std::string row_text(int row, int first, int last) const {
-    return c.text().row_text(row, first, last);
   }
 };
 
@@ -59,15 +57,13 @@ TEST(RowFlash, TwentyWhiteOutlinesEachFollowedByPause5) {
     SCOPED_TRACE("category " + std::to_string(c.k) + " entry " + std::to_string(c.entry));
     const Operations ops = row_flash(c.k, c.entry);
     ASSERT_EQ(ops.size(), 40u);
-    const auto line = [](const console::Operation& op) {
-      return console::describe(op, console::ConsoleState{});
-    };
+    const std::vector<std::string> lines = testing::described(ops);
     std::vector<std::string> outlines;
-    for (std::size_t n = 0; n < ops.size(); n += 2) {
-      outlines.push_back(line(ops[n]));
+    for (std::size_t n = 0; n < lines.size(); n += 2) {
+      outlines.push_back(lines[n]);
       EXPECT_TRUE(outlines.back().starts_with("box ") && outlines.back().ends_with(" 15"))
           << outlines.back();
-      EXPECT_EQ(line(ops[n + 1]), "wait 5") << n + 1;
+      EXPECT_EQ(lines[n + 1], "wait 5") << n + 1;
     }
     EXPECT_EQ(outlines[0], c.first);
     EXPECT_EQ(outlines[8], c.at_9);
@@ -159,19 +155,18 @@ TEST(ClosingScreen, ItsThreeCaptionsAreTheOnlyTextsLeft) {
   s.render(row_flash(2, 4));
   s.render(closing_screen());
   for (int row = 0; row < console::text_rows; ++row) {
-    std::string expected(console::text_columns, ' ');
+    std::vector<std::pair<int, std::string_view>> on_row;
     for (const Caption& c : captions) {
       if (c.row != row) continue;
-      const int columns = console::text_columns_of(c.text);
-      expected =
-          std::string(static_cast<std::size_t>(c.column), ' ') + c.text +
-          std::string(static_cast<std::size_t>(console::text_columns - c.column - columns), ' ');
-      for (int column = c.column; column < c.column + columns; ++column) {
+      on_row.emplace_back(c.column, c.text);
+      for (int column = c.column; column < c.column + console::text_columns_of(c.text); ++column) {
         EXPECT_EQ(s.c.text().cell(column, row).colour, c.colour) << column << "," << row;
         EXPECT_EQ(s.c.text().cell(column, row).text_mode, 4) << column << "," << row;
       }
     }
-    EXPECT_EQ(s.row_text(row, 0, console::text_columns - 1), expected) << "row " << row;
+    EXPECT_EQ(s.row_text(row, 0, console::text_columns - 1),
+              menu::row_of(on_row, console::text_columns - 1))
+        << "row " << row;
   }
   const console::ConsoleState& state = s.c.state();
   EXPECT_EQ(state.cursor_column, 2);

@@ -26,6 +26,7 @@ using console::Real;
 using console::Rgb;
 using menu::colour;
 using menu::grey;
+using menu::row_of;
 
 struct Corners {
   Real x1, y1, x2, y2;
@@ -78,9 +79,6 @@ struct CategoryScreen : menu::Screen {
     render(Operations(transition.begin(), transition.begin() + std::min(end, transition.size())));
   }
   const console::Cell& cell(int column, int row) const { return c.text().cell(column, row); }
-  std::string row_text(int row, int first, int last) const {
-    return c.text().row_text(row, first, last);
-  }
 };
 
 // ---- KeyCapPress -------------------------------------------------------------------------
@@ -410,19 +408,6 @@ TEST(CategoryTable, BoardValuesAgreeWithTheTransitionsFigures) {
 }
 
 // ---- Row 23: the blank run and the five-cap key bar --------------------------------------
-
-// Texts at their columns on one row, blanks between them, up to column `last`.
-std::string row_of(std::initializer_list<std::pair<int, std::string_view>> texts, int last) {
-  std::string row;
-  int column = 0;
-  for (const auto& [at, text] : texts) {
-    row.append(static_cast<std::size_t>(at - column), ' ');
-    row += text;
-    column = at + console::text_columns_of(text);
-  }
-  row.append(static_cast<std::size_t>(last + 1 - column), ' ');
-  return row;
-}
 
 TEST(CategoryKeyBar, BlankRunThenFiveCapsAndTheirCaptions) {
   struct Case {

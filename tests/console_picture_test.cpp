@@ -130,6 +130,21 @@ std::vector<Pixel> reference_fill(const Picture& before, int sx, int sy, Rgb col
   return result;
 }
 
+PixelSet rectangle_outline(int left, int top, int right, int bottom) {
+  PixelSet set;
+  for (int x = left; x <= right; ++x) set.insert({{x, top}, {x, bottom}});
+  for (int y = top; y <= bottom; ++y) set.insert({{left, y}, {right, y}});
+  return set;
+}
+
+PixelSet rectangle_area(int left, int top, int right, int bottom) {
+  PixelSet set;
+  for (int x = left; x <= right; ++x) {
+    for (int y = top; y <= bottom; ++y) set.insert({x, y});
+  }
+  return set;
+}
+
 std::string describe(const PixelSet& set) {
   std::string text;
   for (const auto& [x, y] : set) text += "(" + std::to_string(x) + "," + std::to_string(y) + ")";
@@ -201,16 +216,8 @@ TEST(PictureLine, ClippedLinesKeepTheirVisiblePixels) {
     float x1, y1, x2, y2;
     std::function<PixelSet()> expected;
   };
-  const auto row = [](int y) {
-    PixelSet set;
-    for (int x = 0; x < picture_width; ++x) set.insert({x, y});
-    return set;
-  };
-  const auto column = [](int x) {
-    PixelSet set;
-    for (int y = 0; y < picture_height; ++y) set.insert({x, y});
-    return set;
-  };
+  const auto row = [](int y) { return rectangle_area(0, y, picture_width - 1, y); };
+  const auto column = [](int x) { return rectangle_area(x, 0, x, picture_height - 1); };
   const ClipCase cases[] = {
       {"long and shallow: its middle row", -1e9f, 5, 1e9f, 7, [&] { return row(6); }},
       {"long and steep: its middle column", 5, -1e9f, 7, 1e9f, [&] { return column(6); }},
@@ -270,21 +277,6 @@ TEST(PictureRounding, HalvesRoundUp) {
 }
 
 // ---- Boxes ----
-
-PixelSet rectangle_outline(int left, int top, int right, int bottom) {
-  PixelSet set;
-  for (int x = left; x <= right; ++x) set.insert({{x, top}, {x, bottom}});
-  for (int y = top; y <= bottom; ++y) set.insert({{left, y}, {right, y}});
-  return set;
-}
-
-PixelSet rectangle_area(int left, int top, int right, int bottom) {
-  PixelSet set;
-  for (int x = left; x <= right; ++x) {
-    for (int y = top; y <= bottom; ++y) set.insert({x, y});
-  }
-  return set;
-}
 
 TEST(PictureBox, EveryCornerOrderGivesTheSameOutline) {
   struct BoxCase {
@@ -515,11 +507,9 @@ TEST(PictureClipping, WildCoordinatesDrawOnlyTheirVisiblePixels) {
   };
   const PixelSet none;
   const PixelSet everything = rectangle_area(0, 0, 639, 431);
-  PixelSet rows_10_and_20, row_100;
-  for (int x = 0; x < picture_width; ++x) {
-    rows_10_and_20.insert({{x, 10}, {x, 20}});
-    row_100.insert({x, 100});
-  }
+  PixelSet rows_10_and_20 = rectangle_area(0, 10, 639, 10);
+  rows_10_and_20.merge(rectangle_area(0, 20, 639, 20));
+  const PixelSet row_100 = rectangle_area(0, 100, 639, 100);
   PixelSet disc_over_left_edge = rectangle_area(0, 8, 0, 12);
   disc_over_left_edge.insert({{1, 9}, {1, 10}, {1, 11}});
   // clang-format off

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "console/program_start.hpp"
 #include "tests/support/test_support.hpp"
@@ -45,23 +43,20 @@ class ProgramStart : public ::testing::Test {
   fs::path fake_program(const std::string& in, const std::string& tag,
                         fs::perms mode = fs::perms::owner_all) const {
     const fs::path file = sub(in) / program;
-    const fs::path record = record_of(tag);
-    std::ofstream(file) << "#!/bin/sh\n"
-                        << "{ echo \"arguments $#\"; echo \"folder $(pwd)\";"
-                        << " echo \"descriptors $(ls /proc/$$/fd | tr '\\n' ' ')\"; } > '"
-                        << record.string() << ".part' && mv '" << record.string() << ".part' '"
-                        << record.string() << "'\n";
-    fs::permissions(file, mode);
+    const std::string record = record_of(tag).string();
+    testing::write_executable(file,
+                              "#!/bin/sh\n{ echo \"arguments $#\"; echo \"folder $(pwd)\";"
+                              " echo \"descriptors $(ls /proc/$$/fd | tr '\\n' ' ')\"; } > '" +
+                                  record + ".part' && mv '" + record + ".part' '" + record + "'\n");
+    // A test that needs a program it may not run takes the right away again.
+    if (mode != fs::perms::owner_all) fs::permissions(file, mode);
     return file;
   }
 
   // Waits for the record of the program with `tag`; a wait, with a deadline generous enough
   // for any machine, not a measure of speed.
   std::map<std::string, std::string> wait_for_record(const std::string& tag) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(record_of(tag)) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testing::wait_for_file(record_of(tag));
     std::map<std::string, std::string> fields;
     std::ifstream in(record_of(tag));
     for (std::string line; std::getline(in, line);) {
@@ -211,8 +206,7 @@ TEST_F(ProgramStart, AStartThatFailsGivesTheReason) {
 
   // Found and executable, but its interpreter is nowhere: the spawn itself fails.
   const fs::path file = sub("own") / program;
-  std::ofstream(file) << "#!/nonexistent/interpreter\n";
-  fs::permissions(file, fs::perms::owner_all);
+  testing::write_executable(file, "#!/nonexistent/interpreter\n");
   const auto broken = start_program(program, sub("own"), "");
   ASSERT_TRUE(broken);
   EXPECT_EQ(*broken, file.string() + ": " + std::strerror(ENOENT));

@@ -21,8 +21,7 @@ std::string in_transition(int k) {
          std::to_string(k) + "\nsteps 1\n";
 }
 std::string in_category(int k) {
-  return main_menu + "press F" + std::to_string(k) + "\nuntil CategoryWaiting " +
-         std::to_string(k) + "\n";
+  return main_menu + testing::into_category(k);
 }
 std::string in_flash(int k, int key, int entry) {
   return in_category(k) + "press F" + std::to_string(key) + "\nuntil EntryRunning " +

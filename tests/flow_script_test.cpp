@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "category/category_transition.hpp"
 #include "console/screen.hpp"
 #include "flow/script.hpp"
 #include "tests/support/flow_run.hpp"
@@ -104,9 +103,7 @@ TEST(ScriptRunning, UntilAStateInACategoryOfAnyNumber) {
 
 TEST(ScriptRunning, CommandsThatCannotGoOnAreErrorsNamingTheirLine) {
   // Up to the category menu's wait, its prompt printed.
-  const std::string to_category =
-      "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\nsteps " +
-      std::to_string(category::category_prompt(1).size()) + "\n";
+  const std::string to_category = "until MainMenuWaiting\n" + testing::into_category_prompted(1);
   const std::string to_halt = to_category + "press F4\nuntil Halted\n";
   struct Case {
     std::string script;

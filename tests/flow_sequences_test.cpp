@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "category/category_transition.hpp"
@@ -49,10 +49,6 @@ std::size_t index_of(const Lines& lines, const std::string& line, std::size_t fr
   return static_cast<std::size_t>(found - lines.begin());
 }
 
-Lines keys_armed(std::initializer_list<const char*> keys) {
-  return Lines(keys.begin(), keys.end());
-}
-
 TEST(StartSequence, OpeningThenMainMenuArmedAfterTheLastCapBeforeTheCaptions) {
   FlowRun run;
   run.run("until MainMenuWaiting\nsteps 200\n");
@@ -70,8 +66,8 @@ TEST(StartSequence, OpeningThenMainMenuArmedAfterTheLastCapBeforeTheCaptions) {
 
   const std::size_t armed = drawing + 1 + board.size();
   EXPECT_EQ(Lines(lines.begin() + armed, lines.begin() + armed + 5),
-            keys_armed({"key on F1 category 1", "key on F2 category 2", "key on F3 category 3",
-                        "key on F4 category 4", "state MainMenuWaiting"}));
+            (Lines{"key on F1 category 1", "key on F2 category 2", "key on F3 category 3",
+                   "key on F4 category 4", "state MainMenuWaiting"}));
   const auto texts = menu::key_bar_texts();
   expect_operations(lines, armed + 5, texts, "key bar texts");
   const auto twinkle = menu::eye_twinkle_cycle();
@@ -86,18 +82,19 @@ TEST(CategorySequence, TransitionThenKeysOfTheCategoryThenPrompt) {
     Lines armed;
   };
   const Case cases[] = {
-      {1, keys_armed({"key on F1 return", "key on F2 return", "key on F3 return",
-                      "key on F4 closing", "key on F5 return"})},
-      {2, keys_armed({"key on F1 return", "key on F2 return", "key on F3 return",
-                      "key on F4 closing", "key on F5 return"})},
-      {3, keys_armed({"key on F1 return", "key on F2 return", "key on F5 return"})},
-      {4, keys_armed({"key on F1 launch", "key on F2 return", "key on F5 return"})},
+      {1,
+       {"key on F1 return", "key on F2 return", "key on F3 return", "key on F4 closing",
+        "key on F5 return"}},
+      {2,
+       {"key on F1 return", "key on F2 return", "key on F3 return", "key on F4 closing",
+        "key on F5 return"}},
+      {3, {"key on F1 return", "key on F2 return", "key on F5 return"}},
+      {4, {"key on F1 launch", "key on F2 return", "key on F5 return"}},
   };
   for (const auto& c : cases) {
     FlowRun run;
     const std::string k = std::to_string(c.k);
-    run.run("until MainMenuWaiting\npress F" + k + "\nuntil CategoryWaiting " + k + "\nsteps " +
-            std::to_string(category::category_prompt(c.k).size()) + "\n");
+    run.run("until MainMenuWaiting\n" + testing::into_category_prompted(c.k));
     const Lines lines = run.lines();
     const std::size_t start = index_of(lines, "state CategoryTransition " + k);
     EXPECT_EQ(lines[start - 1], "press F" + k + " taken");
@@ -105,7 +102,7 @@ TEST(CategorySequence, TransitionThenKeysOfTheCategoryThenPrompt) {
     expect_operations(lines, start + 1, transition, "transition " + k);
     const std::size_t disarm = start + 1 + transition.size();
     EXPECT_EQ(Lines(lines.begin() + disarm, lines.begin() + disarm + 4),
-              keys_armed({"key off F1", "key off F2", "key off F3", "key off F4"}));
+              (Lines{"key off F1", "key off F2", "key off F3", "key off F4"}));
     const std::size_t arm = disarm + 4;
     EXPECT_EQ(Lines(lines.begin() + arm, lines.begin() + arm + c.armed.size()), c.armed);
     const std::size_t waiting = arm + c.armed.size();
@@ -137,8 +134,8 @@ TEST(EntrySequence, ClosingEntriesFlashTheirRowThenCloseAndHalt) {
   for (int k : {1, 2}) {
     FlowRun run;
     const std::string name = std::to_string(k);
-    run.run("until MainMenuWaiting\npress F" + name + "\nuntil CategoryWaiting " + name +
-            "\npress F4\nuntil Halted\nshot /dev/null\n");
+    run.run("until MainMenuWaiting\n" + testing::into_category(k) +
+            "press F4\nuntil Halted\nshot /dev/null\n");
     const Lines lines = run.lines();
     const std::size_t running = index_of(lines, "state EntryRunning " + name + " 4");
     auto expected = category::row_flash(k, 4);
@@ -171,8 +168,8 @@ TEST(ReturnSequence, EraseBoxThenAllFiveKeysOffThenTheMainMenuAsOnTheFirstArriva
   const Lines lines = run.lines();
   const std::size_t returning = index_of(lines, "state Returning");
   EXPECT_EQ(Lines(lines.begin() + returning, lines.begin() + returning + 8),
-            keys_armed({"state Returning", "boxf 12 90 450 431 15", "key off F1", "key off F2",
-                        "key off F3", "key off F4", "key off F5", "state MainMenuDrawing"}));
+            (Lines{"state Returning", "boxf 12 90 450 431 15", "key off F1", "key off F2",
+                   "key off F3", "key off F4", "key off F5", "state MainMenuDrawing"}));
 
   // From the board to 30 steps into the wait, the second arrival repeats the first.
   const std::size_t first = index_of(lines, "state MainMenuDrawing");
@@ -189,12 +186,10 @@ TEST(ReturnSequence, TheMainMenuLooksAsOnTheFirstArrivalButForTheKeyBarLeftOver)
   const std::string texts = std::to_string(menu::key_bar_texts().size());
   for (int k = 1; k <= 4; ++k) {
     FlowRun run;
-    const std::string key = std::to_string(k);
     run.run("until MainMenuWaiting\nsteps " + texts + "\n");
     const auto first = console::composite(run.console().picture(), run.console().text());
-    run.run("press F" + key + "\nuntil CategoryWaiting " + key + "\nsteps " +
-            std::to_string(category::category_prompt(k).size()) + "\npress F5\n" +
-            "until MainMenuWaiting\nsteps " + texts + "\n");
+    run.run(testing::into_category_prompted(k) + "press F5\nuntil MainMenuWaiting\nsteps " + texts +
+            "\n");
     const auto again = console::composite(run.console().picture(), run.console().text());
     int differing = 0;
     for (int y = 0; y < console::picture_height; ++y) {
@@ -215,16 +210,8 @@ TEST(ReturnSequence, TheMainMenuLooksAsOnTheFirstArrivalButForTheKeyBarLeftOver)
 std::filesystem::path fake_program(const std::filesystem::path& folder,
                                    const std::filesystem::path& note) {
   const auto file = folder / category::started_program;
-  std::ofstream(file) << "#!/bin/sh\necho ran \"$#\" > '" << note.string() << "'\n";
-  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  testing::write_executable(file, "#!/bin/sh\necho ran \"$#\" > '" + note.string() + "'\n");
   return file;
-}
-
-bool appears_within_seconds(const std::filesystem::path& file, int seconds) {
-  for (int i = 0; i < seconds * 100 && !std::filesystem::exists(file); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return std::filesystem::exists(file);
 }
 
 TEST(LaunchSequence, TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds) {
@@ -242,7 +229,7 @@ TEST(LaunchSequence, TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds)
   EXPECT_EQ(lines[lines.size() - 2], "run \"KAZEMIRO.exe\"");
   EXPECT_EQ(lines.back(), "state Launched");
   EXPECT_EQ(run.flow().ready(), flow::Next::Launched);
-  ASSERT_TRUE(appears_within_seconds(note, 10));
+  ASSERT_TRUE(testing::wait_for_file(note, std::chrono::seconds(10)));
   std::string text;
   std::getline(std::ifstream(note) >> std::ws, text);
   EXPECT_EQ(text, "ran 0");

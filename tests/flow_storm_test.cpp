@@ -19,12 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "category/entry_actions.hpp"
@@ -33,6 +31,7 @@
 #include "flow/flow_state.hpp"
 #include "flow/key_bindings.hpp"
 #include "menu/key_bar.hpp"
+#include "tests/menu_screen.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -112,9 +111,7 @@ struct Places {
   std::filesystem::path with_program = testing::fresh_folder("storm-program");
 
   Places() {
-    const auto file = with_program / category::started_program;
-    std::ofstream(file) << "#!/bin/sh\nexit 0\n";
-    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    testing::write_executable(with_program / category::started_program, "#!/bin/sh\nexit 0\n");
   }
   ~Places() {
     std::filesystem::remove_all(nowhere);
@@ -123,10 +120,7 @@ struct Places {
 };
 
 std::string twinkle_first_disc() {
-  for (const auto& operation : menu::eye_twinkle_cycle()) {
-    if (std::holds_alternative<console::Disc>(operation)) return console::describe(operation, {});
-  }
-  return {};
+  return console::describe(menu::eye_twinkle_discs().front(), {});
 }
 
 struct PixelBox {
@@ -139,12 +133,10 @@ struct PixelBox {
 // reach (columns 53 to 55), where a category key bar's last caption stays.
 std::vector<PixelBox> unmatched_areas() {
   std::vector<PixelBox> areas;
-  for (const auto& operation : menu::eye_twinkle_cycle()) {
-    if (const auto* disc = std::get_if<console::Disc>(&operation)) {
-      const int x = static_cast<int>(disc->x), y = static_cast<int>(disc->y);
-      const int r = static_cast<int>(disc->r);
-      areas.push_back({x - r, y - r, x + r, y + r});
-    }
+  for (const auto& disc : menu::eye_twinkle_discs()) {
+    const int x = static_cast<int>(disc.x), y = static_cast<int>(disc.y);
+    const int r = static_cast<int>(disc.r);
+    areas.push_back({x - r, y - r, x + r, y + r});
   }
   constexpr int row = 23, first_column = 53, last_column = 55;
   areas.push_back({first_column * console::cell_width, row * console::cell_height,
@@ -199,18 +191,12 @@ Screen first_main_menu() {
   return {};
 }
 
-// The closing screen's texts, row by row, as they stand on a text layer of their own.
+// The closing screen's texts, row by row, as it leaves them on a console of its own.
 Lines closing_texts() {
-  console::TextLayer text;
-  console::Locate at{0, 0};
-  for (const auto& operation : category::closing_screen()) {
-    if (const auto* locate = std::get_if<console::Locate>(&operation)) at = *locate;
-    if (const auto* print = std::get_if<console::Print>(&operation)) {
-      text.print(at.column, at.row, print->text, console::black, 0);
-    }
-  }
+  console::Console console;
+  testing::render(console, category::closing_screen());
   Lines rows;
-  for (int row = 0; row < console::text_rows; ++row) rows.push_back(text.row_text(row));
+  for (int row = 0; row < console::text_rows; ++row) rows.push_back(console.text().row_text(row));
   return rows;
 }
 
@@ -553,10 +539,8 @@ class StormRun {
     for (auto line = from.base(); line != lines.end(); ++line) {
       if (!is_event(*line)) steps.push_back(*line);
     }
-    Lines expected;
-    for (const auto& op : category::row_flash(entry.category, entry.action.entry.entry)) {
-      expected.push_back(console::describe(op, {}));
-    }
+    Lines expected =
+        testing::described(category::row_flash(entry.category, entry.action.entry.entry));
     expected.push_back(console::describe(console::StartProgram{category::started_program}, {}));
     if (steps != expected) {
       fail("launched after " + std::to_string(steps.size()) + " steps since \"" + running +

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -264,20 +266,12 @@ TEST(MenuBoard, PrintsNothingBesideItsCaptions) {
   Screen s;
   s.render(menu_board());
   for (int row = 0; row < console::text_rows; ++row) {
-    std::vector<BoardText> on_row;
+    std::vector<std::pair<int, std::string_view>> on_row;
     for (const BoardText& t : board_texts) {
-      if (t.row == row) on_row.push_back(t);
+      if (t.row == row) on_row.emplace_back(t.column, t.text);
     }
-    std::sort(on_row.begin(), on_row.end(),
-              [](const BoardText& a, const BoardText& b) { return a.column < b.column; });
-    std::string expected;
-    int column = 0;
-    for (const BoardText& t : on_row) {
-      expected += std::string(t.column - column, ' ') + t.text;
-      column = t.column + console::text_columns_of(t.text);
-    }
-    expected += std::string(console::text_columns - column, ' ');
-    EXPECT_EQ(s.c.text().row_text(row), expected) << "row " << row;
+    std::sort(on_row.begin(), on_row.end());
+    EXPECT_EQ(s.c.text().row_text(row), row_of(on_row, console::text_columns - 1)) << "row " << row;
   }
 }
 

@@ -17,12 +17,7 @@ namespace {
 
 using console::Rgb;
 
-std::vector<std::string> described(const console::Operations& operations) {
-  std::vector<std::string> lines;
-  for (const auto& operation : operations)
-    lines.push_back(console::describe(operation, console::ConsoleState{}));
-  return lines;
-}
+using testing::described;
 
 // ---- KeyCap ------------------------------------------------------------------------------
 
@@ -252,11 +247,12 @@ TEST(EyeTwinkle, ChangesOnlyThePixelsOfItsDiscs) {
   for (int y = 0; y < console::picture_height; ++y) {
     for (int x = 0; x < console::picture_width; ++x) before.push_back(s.pixel(x, y));
   }
-  const std::string text_before = [&] {
+  const auto all_text = [&] {
     std::string all;
     for (int row = 0; row < console::text_rows; ++row) all += s.c.text().row_text(row);
     return all;
-  }();
+  };
+  const std::string text_before = all_text();
   const console::ConsoleState state_before = s.c.state();
 
   const console::Operations cycle = eye_twinkle_cycle();
@@ -283,9 +279,7 @@ TEST(EyeTwinkle, ChangesOnlyThePixelsOfItsDiscs) {
     }
   }
   EXPECT_GT(changed, 0);
-  std::string text_after;
-  for (int row = 0; row < console::text_rows; ++row) text_after += s.c.text().row_text(row);
-  EXPECT_EQ(text_after, text_before);
+  EXPECT_EQ(all_text(), text_before);
   EXPECT_EQ(s.c.state().foreground, state_before.foreground);
   EXPECT_EQ(s.c.state().text_mode, state_before.text_mode);
 }

@@ -1,13 +1,19 @@
 #pragma once
 
-// The screen the menu tests draw on: headless, as the opening hands it over.
+// The screen the menu tests draw on: headless, as the opening hands it over; and the parts of
+// the main menu that tests of the whole flow look at.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/operation.hpp"
+#include "console/text_layer.hpp"
 #include "menu/key_bar.hpp"
 #include "menu/menu_board.hpp"
 #include "tests/support/test_support.hpp"
@@ -26,6 +32,9 @@ struct Screen {
   console::Console c;
   Screen() { render({console::PaletteEntry{1, 150, 150, 150}, console::Colours{7, 15, 4}}); }
   console::Rgb pixel(int x, int y) const { return c.picture().pixel(x, y); }
+  std::string row_text(int row, int first, int last) const {
+    return c.text().row_text(row, first, last);
+  }
   void render(const console::Operations& operations) { testing::render(c, operations); }
   void main_menu() {
     render(menu_board());
@@ -33,6 +42,29 @@ struct Screen {
     render(key_bar_texts());
   }
 };
+
+// Texts at their columns on one row, blanks between them, up to column `last`.
+inline std::string row_of(const std::vector<std::pair<int, std::string_view>>& texts, int last) {
+  std::string row;
+  int column = 0;
+  for (const auto& [at, text] : texts) {
+    row.append(static_cast<std::size_t>(at - column), ' ');
+    row += text;
+    column = at + console::text_columns_of(text);
+  }
+  row.append(static_cast<std::size_t>(last + 1 - column), ' ');
+  return row;
+}
+
+// The discs of the eye twinkle, the white highlights and the black that covers them, in the
+// order it draws them.
+inline std::vector<console::Disc> eye_twinkle_discs() {
+  std::vector<console::Disc> discs;
+  for (const auto& operation : eye_twinkle_cycle()) {
+    if (const auto* disc = std::get_if<console::Disc>(&operation)) discs.push_back(*disc);
+  }
+  return discs;
+}
 
 // Every text is placed right before it is printed; returns how many texts there are.
 inline int count_located_texts(const console::Operations& operations) {

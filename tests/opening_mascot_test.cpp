@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -94,10 +95,6 @@ const std::vector<ExpectedStep> drawing_order_at_zero{
 };
 // clang-format on
 
-std::string spelled(const console::Operation& operation) {
-  return console::describe(operation, console::ConsoleState{});
-}
-
 TEST(MascotOperations, FollowTheDrawingOrderStepByStep) {
   ASSERT_EQ(drawing_order_at_zero.size(), 56U);
   const Operations ops = figure_at(0, 0);
@@ -107,7 +104,7 @@ TEST(MascotOperations, FollowTheDrawingOrderStepByStep) {
     SCOPED_TRACE("step " + std::to_string(number + 1));
     ASSERT_LT(at, ops.size());
     if (expected.operation) {
-      EXPECT_EQ(spelled(ops[at++]), expected.operation);
+      EXPECT_EQ(console::describe(ops[at++], {}), expected.operation);
       continue;
     }
     // An outline: segments joined end to start, the first from the start point, all black.
@@ -115,7 +112,7 @@ TEST(MascotOperations, FollowTheDrawingOrderStepByStep) {
     for (int segment = 0; segment < expected.segments; ++segment, ++at) {
       ASSERT_LT(at, ops.size());
       const auto* line = std::get_if<console::Line>(&ops[at]);
-      ASSERT_NE(line, nullptr) << spelled(ops[at]);
+      ASSERT_NE(line, nullptr) << console::describe(ops[at], {});
       EXPECT_EQ(line->x1, from.x);
       EXPECT_EQ(line->y1, from.y);
       EXPECT_EQ(line->colour, 0);
@@ -148,7 +145,8 @@ TEST(MascotOperations, AreTheSameAtEveryOriginShiftedByIt) {
             }
           },
           shifted_back[0]);
-      EXPECT_EQ(spelled(shifted_back[0]), spelled(at_zero[i])) << "operation " << i;
+      EXPECT_EQ(console::describe(shifted_back[0], {}), console::describe(at_zero[i], {}))
+          << "operation " << i;
     }
   }
 }
@@ -162,7 +160,7 @@ TEST(MascotOperations, TouchNoSettingButPaletteEntryOne) {
                           std::holds_alternative<console::Ellipse>(operation) ||
                           std::holds_alternative<console::Fill>(operation);
     const auto* entry = std::get_if<console::PaletteEntry>(&operation);
-    EXPECT_TRUE(graphics || (entry && entry->index == 1)) << spelled(operation);
+    EXPECT_TRUE(graphics || (entry && entry->index == 1)) << console::describe(operation, {});
   }
 }
 
@@ -291,15 +289,17 @@ TEST_F(MascotPicture, PoleLiesOverEverythingItCrosses) {
 // Bounding box of the pixels that are not white.
 struct Bounds {
   int left = console::picture_width, top = console::picture_height, right = -1, bottom = -1;
+  void include(int x, int y) {
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  }
 };
 
 Bounds drawn_bounds(const console::Picture& picture) {
   Bounds b;
   for (int y = 0; y < console::picture_height; ++y) {
     for (int x = 0; x < console::picture_width; ++x) {
-      if (picture.pixel(x, y) == console::white) continue;
-      b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-      b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+      if (picture.pixel(x, y) != console::white) b.include(x, y);
     }
   }
   return b;
@@ -357,14 +357,14 @@ TEST(MascotFills, StayInsideTheFigure) {
           continue;
         }
         ++outside;
-        reached.left = std::min(reached.left, x), reached.right = std::max(reached.right, x);
-        reached.top = std::min(reached.top, y), reached.bottom = std::max(reached.bottom, y);
+        reached.include(x, y);
       }
     }
-    EXPECT_GT(changed, 0) << spelled(operation) << " painted nothing";
-    EXPECT_EQ(outside, 0) << spelled(operation) << " changed " << changed << " pixels, " << outside
-                          << " outside the figure, within x " << reached.left << "-"
-                          << reached.right << " y " << reached.top << "-" << reached.bottom;
+    EXPECT_GT(changed, 0) << console::describe(operation, {}) << " painted nothing";
+    EXPECT_EQ(outside, 0) << console::describe(operation, {}) << " changed " << changed
+                          << " pixels, " << outside << " outside the figure, within x "
+                          << reached.left << "-" << reached.right << " y " << reached.top << "-"
+                          << reached.bottom;
   }
 }
 

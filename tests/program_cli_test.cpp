@@ -21,12 +21,6 @@ struct Outcome {
   std::string err;
 };
 
-std::string contents(const std::filesystem::path& file) {
-  std::ostringstream text;
-  text << std::ifstream(file).rdbuf();
-  return text.str();
-}
-
 // Runs kuimaru with `arguments` (shell words) and `input` on its standard input.
 Outcome run_kuimaru(const std::string& arguments, const std::string& input = "",
                     const std::string& environment = "") {
@@ -37,8 +31,8 @@ Outcome run_kuimaru(const std::string& arguments, const std::string& input = "",
                               (folder / "out").string() + "' 2> '" + (folder / "err").string() +
                               "'";
   const int status = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(folder / "out"),
-                  contents(folder / "err")};
+  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_text(folder / "out"),
+                  testing::file_text(folder / "err")};
   std::filesystem::remove_all(folder);
   return outcome;
 }

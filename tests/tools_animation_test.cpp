@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -396,8 +395,8 @@ TEST(FrameFileTest, TheTimeComesFromTheName) {
 }
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text = testing::file_text(file);
+  return {text.begin(), text.end()};
 }
 
 std::vector<Pixel> screen_with_box(Pixel colour) {
@@ -472,8 +471,7 @@ TEST_F(AnimationFileTest, AFailureNamesItsCauseAndLeavesTheOutputAsItWas) {
     const std::string error = error_of(c.inputs);
     EXPECT_EQ(error.rfind(c.cause, 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    const auto kept = file_bytes(output());
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the old animation");
+    EXPECT_EQ(testing::file_text(output()), "the old animation");
   }
   EXPECT_FALSE(std::filesystem::exists(output().string() + ".partial"));
 }

@@ -18,7 +18,10 @@
 #include "category/category_transition.hpp"
 #include "console/console.hpp"
 #include "console/operation_text.hpp"
+#include "flow/flow_state.hpp"
 #include "menu/key_bar.hpp"
+#include "tests/menu_screen.hpp"
+#include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/x_display.hpp"
 
@@ -31,12 +34,6 @@ using testing::patience;
 using testing::Point;
 
 constexpr const char* caption = "杭丸体験版";
-
-std::string contents(const fs::path& file) {
-  std::ostringstream text;
-  text << std::ifstream(file).rdbuf();
-  return text.str();
-}
 
 void write_file(const fs::path& file, const std::string& text) {
   std::ofstream(file) << text;
@@ -77,8 +74,9 @@ std::vector<std::string> lines_after(const std::vector<TraceLine>& trace, const 
   return texts;
 }
 
-std::string category_state(const char* stage, int k) {
-  return std::string("state ") + stage + " " + std::to_string(k);
+// The trace line of entering category k's wait.
+std::string category_waiting(int k) {
+  return "state " + flow::to_string(flow::FlowState{flow::Stage::CategoryWaiting, k});
 }
 
 // The main menu has printed its texts once the eye twinkle draws its first highlight.
@@ -92,8 +90,11 @@ std::vector<std::string> main_menu_printed() {
 const std::vector<Point>& eye_highlights() {
   static const std::vector<Point> points = [] {
     console::Console console;
-    testing::render(
-        console, {console::Clear{4}, console::Disc{574, 333, 2, 0}, console::Disc{555, 330, 2, 0}});
+    console::Operations black_discs{console::Clear{4}};
+    for (const auto& disc : menu::eye_twinkle_discs()) {
+      if (disc.colour == 0) black_discs.push_back(disc);
+    }
+    testing::render(console, black_discs);
     std::vector<Point> black;
     for (int y = 0; y < console::picture_height; ++y) {
       for (int x = 0; x < console::picture_width; ++x)
@@ -117,7 +118,7 @@ class WindowRun {
         process_(command(trace_, options), {.folder = folder, .log = log_file()}) {}
 
   testing::Process& process() { return process_; }
-  std::vector<TraceLine> trace() const { return parse_trace(contents(trace_)); }
+  std::vector<TraceLine> trace() const { return parse_trace(testing::file_text(trace_)); }
 
   const std::string& window() {
     if (window_.empty()) window_ = testing::window_of(process_.pid(), caption);
@@ -177,7 +178,7 @@ class WindowRun {
   std::string press(const std::string& key) { return testing::press_keys(window(), {key}); }
 
   // Its standard output and error.
-  std::string output() const { return contents(log_file()); }
+  std::string output() const { return testing::file_text(log_file()); }
 
  private:
   // The trace of an earlier run in the same folder must not be taken for this one's.
@@ -235,14 +236,8 @@ std::string headless_main_menu() {
   return "until MainMenuWaiting\nsteps " + std::to_string(menu::key_bar_texts().size()) + "\n";
 }
 
-// Category k's prompt printed: the state entered, then the prompt's steps.
-std::string headless_category(int k) {
-  return "press F" + std::to_string(k) + "\nuntil CategoryWaiting " + std::to_string(k) +
-         "\nsteps " + std::to_string(category::category_prompt(k).size()) + "\n";
-}
-
 std::vector<std::string> category_printed(const std::vector<TraceLine>& headless, int k) {
-  const std::string waiting = category_state("CategoryWaiting", k);
+  const std::string waiting = category_waiting(k);
   std::vector<std::string> texts{waiting};
   const auto prompt = lines_after(headless, waiting, category::category_prompt(k).size());
   texts.insert(texts.end(), prompt.begin(), prompt.end());
@@ -254,12 +249,13 @@ std::vector<std::string> category_printed(const std::vector<TraceLine>& headless
 TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   const fs::path note = folder_ / "note";
   const fs::path area_program = folder_ / "KAZEMIRO.exe";
-  write_file(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + note.string() + ".part'\nmv '" +
-                               note.string() + ".part' '" + note.string() + "'\n");
-  fs::permissions(area_program, fs::perms::owner_all);
-  const auto headless = run_headless(
-      headless_main_menu() + headless_category(2) + "shot " + shot("category-2").string() +
-      "\npress F5\n" + headless_main_menu() + "shot " + shot("main-menu-again").string() + "\n");
+  testing::write_executable(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + note.string() +
+                                              ".part'\nmv '" + note.string() + ".part' '" +
+                                              note.string() + "'\n");
+  const auto headless =
+      run_headless(headless_main_menu() + testing::into_category_prompted(2) + "shot " +
+                   shot("category-2").string() + "\npress F5\n" + headless_main_menu() + "shot " +
+                   shot("main-menu-again").string() + "\n");
 
   WindowRun program(folder_, {"--scale", "1"});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
@@ -278,17 +274,16 @@ TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   EXPECT_EQ(program.await_picture(shot("main-menu-again")), "") << "the main menu after a return";
 
   ASSERT_EQ(program.press("F4"), "");
-  at = program.await({category_state("CategoryWaiting", 4)}, *at + 1);
+  at = program.await({category_waiting(4)}, *at + 1);
   ASSERT_TRUE(at);
   ASSERT_EQ(program.press("F1"), "");
   ASSERT_TRUE(
       program.await({"state EntryRunning 4 1", "run \"KAZEMIRO.exe\"", "state Launched"}, *at + 1));
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 
-  const auto end = std::chrono::steady_clock::now() + patience;
-  while (!fs::exists(note) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(contents(note), area_program.string() + "\n") << "the area program did not run";
+  testing::wait_for_file(note);
+  EXPECT_EQ(testing::file_text(note), area_program.string() + "\n")
+      << "the area program did not run";
 }
 
 // A closing entry ends on the closing screen, which stays until the window is closed.
@@ -296,8 +291,8 @@ TEST_F(WindowProgram, AClosingEntryShowsTheClosingScreenUntilTheWindowCloses) {
   for (const int k : {1, 2}) {
     SCOPED_TRACE("category " + std::to_string(k) + ", F4");
     const auto headless =
-        run_headless(headless_main_menu() + headless_category(k) + "press F4\nuntil Halted\nshot " +
-                     shot("closing").string() + "\n");
+        run_headless(headless_main_menu() + testing::into_category_prompted(k) +
+                     "press F4\nuntil Halted\nshot " + shot("closing").string() + "\n");
     WindowRun program(folder_, {"--scale", "1"});
     ASSERT_TRUE(program.process().started()) << program.process().failure();
     auto at = program.await(main_menu_printed(), 0);

@@ -6,11 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "category/category_transition.hpp"
 #include "console/console.hpp"
 #include "flow/program_flow.hpp"
 #include "flow/script.hpp"
 
 namespace kuimaru::testing {
+
+// Script lines that press category k's key at the main menu and go on until its menu waits.
+inline std::string into_category(int k) {
+  const std::string number = std::to_string(k);
+  return "press F" + number + "\nuntil CategoryWaiting " + number + "\n";
+}
+
+// The same, and on through the steps of its prompt, which then stands printed.
+inline std::string into_category_prompted(int k) {
+  return into_category(k) + "steps " + std::to_string(category::category_prompt(k).size()) + "\n";
+}
 
 class FlowRun {
  public:

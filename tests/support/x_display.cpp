@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "console/program_start.hpp"
+
 // Xlib last: its macros (None, Status, Window...) would clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -74,12 +76,7 @@ int note_x_error(Display*, XErrorEvent* event) {
 
 std::filesystem::path find_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const auto file = std::filesystem::path(folder) / name;
-    if (!folder.empty() && is_executable(file)) return file;
-  }
-  return {};
+  return console::find_program(name, {}, path ? path : "").file.value_or(std::filesystem::path{});
 }
 
 Process::Process(const std::vector<std::string>& arguments, const ProcessOptions& options) {

@@ -16,14 +16,12 @@
 
 #include "console/rgb.hpp"
 #include "console/screen.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace kuimaru::testing {
 
-// Generous for any machine, however loaded: a deadline for something to happen, never a
-// measure of how fast it happens.
-inline constexpr std::chrono::seconds patience{30};
-
-// The file that `name` runs, searched along PATH; empty when there is none.
+// The file that `name` runs, searched along the absolute folders of PATH; empty when there is
+// none.
 std::filesystem::path find_on_path(const std::string& name);
 
 struct ProcessOptions {
