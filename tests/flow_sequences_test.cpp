@@ -134,8 +134,10 @@ TEST(EntrySequence, ClosingEntriesFlashTheirRowThenCloseAndHalt) {
   for (int k : {1, 2}) {
     FlowRun run;
     const std::string name = std::to_string(k);
+    const auto shot = testing::fresh_folder("closing_" + name) / "halted.png";
     run.run("until MainMenuWaiting\n" + testing::into_category(k) +
-            "press F4\nuntil Halted\nshot /dev/null\n");
+            "press F4\nuntil Halted\nshot " + shot.string() + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot));
     const Lines lines = run.lines();
     const std::size_t running = index_of(lines, "state EntryRunning " + name + " 4");
     auto expected = category::row_flash(k, 4);
