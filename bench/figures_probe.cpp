@@ -592,8 +592,8 @@ std::vector<Pixel> screen_at_first_pause() {
   flow::Trace no_trace;
   std::ostringstream errors;
   flow::ProgramFlow program(console, no_trace, errors);
-  while (program.ready() == flow::Next::Step) {
-    if (program.perform().starts_with("wait"))
+  while (program.advance() == flow::Next::Step) {
+    if (program.perform_described().starts_with("wait"))
       return console::composite(console.picture(), console.text());
   }
   throw Failure("the opening has no pause");

@@ -19,6 +19,12 @@ struct Found {
 Found find_program(std::string_view name, const std::filesystem::path& own_directory,
                    std::string_view path_variable);
 
+// What became of a start: started, or the reason it could not be.
+struct StartOutcome {
+  bool started = false;
+  std::string reason;
+};
+
 // Finds and starts the program with no arguments, without a shell, passing on none of this
 // program's descriptors but standard input, output and error. Returns nothing on success, or
 // the reason it could not be started.

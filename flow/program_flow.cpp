@@ -18,29 +18,29 @@ struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
 
-}  // namespace
+using Steps = Generator<Step>;
 
-ProgramFlow::ProgramFlow(console::Console& console, Trace& trace, std::ostream& errors)
-    : console_(console), trace_(trace), errors_(errors), activity_(start()) {
-  console_.set_wake_check([this](int key) { return takes(key); });
+Steps operations(console::Operations operations) {
+  for (const auto& operation : operations) co_yield Step{operation};
 }
 
-ProgramFlow::Steps ProgramFlow::operations(console::Operations operations) {
-  for (const auto& operation : operations) co_yield Step{operation};
+Steps entering(FlowState state) {
+  co_yield Step{EnterState{state}};
 }
 
 // Once its first step is performed the sequence runs to its end with no key check between
 // its steps: a change of the key bindings takes effect whole, and the closing screen, once
 // it has cleared the menu, reaches its halt.
-ProgramFlow::Steps ProgramFlow::whole(Steps steps) {
-  for (const Step* step = steps.next(); step; step = steps.next()) {
-    co_yield *step;
-    running_whole_ = true;
-  }
-  running_whole_ = false;
+Steps runs_to_its_end(Steps steps) {
+  const Step* step = steps.next();
+  if (!step) co_return;
+  co_yield *step;
+  co_yield Step{HoldKeys{}};
+  for (step = steps.next(); step; step = steps.next()) co_yield *step;
+  co_yield Step{ReleaseKeys{}};
 }
 
-ProgramFlow::Steps ProgramFlow::arm_keys(const KeyRow& keys) {
+Steps arm_keys(const KeyRow& keys) {
   for (int key = 1; key <= function_keys; ++key) {
     if (const auto& action = keys[static_cast<std::size_t>(key - 1)]) {
       co_yield Step{ArmKey{key, *action}};
@@ -48,149 +48,210 @@ ProgramFlow::Steps ProgramFlow::arm_keys(const KeyRow& keys) {
   }
 }
 
-ProgramFlow::Steps ProgramFlow::start() {
-  enter({Stage::Opening});
-  co_yield operations(opening::opening_screens());
-  co_yield main_menu();
-}
-
-ProgramFlow::Steps ProgramFlow::main_menu() {
-  enter({Stage::MainMenuDrawing});
+Steps main_menu() {
+  co_yield entering({Stage::MainMenuDrawing});
   co_yield operations(menu::menu_board());
   co_yield operations(menu::key_bar_caps());
-  co_yield whole(arm_keys(main_menu_keys()));
-  enter({Stage::MainMenuWaiting});
+  co_yield runs_to_its_end(arm_keys(main_menu_keys()));
+  co_yield entering({Stage::MainMenuWaiting});
   co_yield operations(menu::key_bar_texts());
   for (;;) co_yield operations(menu::eye_twinkle_cycle());
 }
 
-ProgramFlow::Steps ProgramFlow::open_category(int k) {
-  enter({Stage::CategoryTransition, k});
-  co_yield operations(category::category_transition(k));
-  co_yield whole(change_to_category_keys(k));
-  enter({Stage::CategoryWaiting, k});
-  co_yield operations(category::category_prompt(k));
+Steps start() {
+  co_yield entering({Stage::Opening});
+  co_yield operations(opening::opening_screens());
+  co_yield main_menu();
 }
 
-ProgramFlow::Steps ProgramFlow::run_entry(int k, EntryAction action) {
-  enter({Stage::EntryRunning, k, action.entry});
-  co_yield operations(category::row_flash(k, action.entry));
-  if (action.kind == EntryAction::Kind::Closing) {
-    co_yield whole(operations(category::closing_screen()));
-    enter({Stage::Halted});
-    co_return;
-  }
-  co_yield Step{console::StartProgram{category::started_program}};
-  if (!start_failure_) {
-    enter({Stage::Launched});
-    co_return;
-  }
-  // Nothing started: the category menu says so and its keys stay as they were.
-  co_yield operations(category::start_failure_notice());
-  enter({Stage::CategoryWaiting, k});
-}
-
-ProgramFlow::Steps ProgramFlow::change_to_category_keys(int k) {
+Steps change_to_category_keys(int k) {
   for (int key = 1; key <= 4; ++key) co_yield Step{DisarmKey{key}};
   co_yield arm_keys(category_keys(k));
 }
 
-ProgramFlow::Steps ProgramFlow::return_to_main_menu() {
-  enter({Stage::Returning});
-  co_yield whole(erase_and_disarm());
-  co_yield main_menu();
+Steps open_category(int k) {
+  co_yield operations(category::category_transition(k));
+  co_yield runs_to_its_end(change_to_category_keys(k));
+  co_yield entering({Stage::CategoryWaiting, k});
+  co_yield operations(category::category_prompt(k));
+}
+
+Steps run_entry(int k, EntryAction action) {
+  co_yield operations(category::row_flash(k, action.entry));
+  if (action.kind == EntryAction::Kind::Closing) {
+    co_yield runs_to_its_end(operations(category::closing_screen()));
+    co_yield entering({Stage::Halted});
+    co_return;
+  }
+  console::StartOutcome outcome;
+  co_yield Step{StartStep{console::StartProgram{category::started_program}, &outcome}};
+  if (outcome.started) {
+    co_yield entering({Stage::Launched});
+    co_return;
+  }
+  // Nothing started: the category menu says so and its keys stay as they were.
+  co_yield operations(category::start_failure_notice());
+  co_yield entering({Stage::CategoryWaiting, k});
 }
 
 // The category's keys stay armed until the erase box is drawn, and none after it.
-ProgramFlow::Steps ProgramFlow::erase_and_disarm() {
+Steps erase_and_disarm() {
   co_yield Step{console::Operation{return_erase_box}};
   for (int key = 1; key <= function_keys; ++key) co_yield Step{DisarmKey{key}};
 }
 
-void ProgramFlow::enter(FlowState state) {
-  state_ = state;
-  trace_.line("state " + to_string(state));
-  if (observer_) observer_(state_);
+Steps return_to_main_menu() {
+  co_yield runs_to_its_end(erase_and_disarm());
+  co_yield main_menu();
 }
 
-// A press is taken when its key is armed, unless it is bound to the very activity that is
-// running: a second press of the key whose transition or row flash runs is dropped.
-bool ProgramFlow::takes(int key) const {
-  const auto& action = bindings_.bound(key);
-  return action && action != running_;
+// The activity of an action, from the state it enters first.
+Steps activity_of(Action action) {
+  co_yield entering(entered_by(action));
+  if (action.kind == Action::Kind::OpenCategory) {
+    co_yield open_category(action.category);
+  } else if (action.entry.kind == EntryAction::Kind::Return) {
+    co_yield return_to_main_menu();
+  } else {
+    co_yield run_entry(action.category, action.entry);
+  }
+}
+
+}  // namespace
+
+FlowState entered_by(const Action& action) {
+  if (action.kind == Action::Kind::OpenCategory) {
+    return {Stage::CategoryTransition, action.category};
+  }
+  if (action.entry.kind == EntryAction::Kind::Return) return {Stage::Returning};
+  return {Stage::EntryRunning, action.category, action.entry.entry};
+}
+
+Dispatch dispatch(const FlowState& state, const KeyBindings& bindings, const Activity& activity,
+                  int key) {
+  const bool at_an_end = state.stage == Stage::Halted || state.stage == Stage::Launched;
+  if (at_an_end || activity.keys_held) return {};
+  const auto& action = bindings.bound(key);
+  if (!action || action == activity.running) return {PressFate::Dropped, {}, {}};
+  return {PressFate::Taken, action, entered_by(*action)};
+}
+
+ProgramFlow::ProgramFlow(console::Console& console, Trace& trace, std::ostream& errors)
+    : console_(console), trace_(trace), errors_(errors), activity_(start()) {
+  // A pause ends early for a press that is taken.
+  console_.set_wake_check([this](int key) {
+    return dispatch(state_, bindings_, activity_state_, key).fate == PressFate::Taken;
+  });
+}
+
+// The trace line is built only when the trace is written.
+template <typename MakeLine>
+void ProgramFlow::traced(MakeLine make_line) {
+  if (trace_.enabled()) trace_.line(make_line());
+}
+
+void ProgramFlow::enter(const FlowState& state) {
+  state_ = state;
+  traced([&] { return "state " + to_string(state); });
+  if (observer_) observer_(state_);
 }
 
 // Takes at most one press: the action it begins has its first step prepared before the next
 // press is looked at.
 bool ProgramFlow::key_check() {
   while (auto key = console_.take_press()) {
-    const std::string name = "F" + std::to_string(*key);
-    if (takes(*key)) {
-      trace_.line("press " + name + " taken");
-      begin(*bindings_.bound(*key));
+    const Dispatch press = dispatch(state_, bindings_, activity_state_, *key);
+    const bool taken = press.fate == PressFate::Taken;
+    traced([&] { return "press F" + std::to_string(*key) + (taken ? " taken" : " dropped"); });
+    if (taken) {
+      begin(*press.begins);
       return true;
     }
-    trace_.line("press " + name + " dropped");
   }
   return false;
 }
 
 void ProgramFlow::begin(const Action& action) {
   prepared_ = nullptr;
-  running_ = action;
-  if (action.kind == Action::Kind::OpenCategory) {
-    activity_ = open_category(action.category);
-  } else if (action.entry.kind == EntryAction::Kind::Return) {
-    activity_ = return_to_main_menu();
-  } else {
-    activity_ = run_entry(action.category, action.entry);
-  }
+  activity_state_ = {action, false};
+  activity_ = activity_of(action);
 }
 
-Next ProgramFlow::ready() {
+bool ProgramFlow::prepare() {
+  for (prepared_ = activity_.next(); prepared_; prepared_ = activity_.next()) {
+    if (const auto* mark = std::get_if<EnterState>(prepared_)) {
+      enter(mark->state);
+    } else if (std::holds_alternative<HoldKeys>(*prepared_)) {
+      activity_state_.keys_held = true;
+    } else if (std::holds_alternative<ReleaseKeys>(*prepared_)) {
+      activity_state_.keys_held = false;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+Next ProgramFlow::advance() {
   for (;;) {
     if (console_.closed()) return Next::Closed;
-    if (!prepared_) {
-      prepared_ = activity_.next();
-      if (!prepared_) running_.reset();
-    }
+    if (!prepared_ && !prepare()) activity_state_.running.reset();
     if (state_.stage == Stage::Halted) return Next::Halted;
     if (state_.stage == Stage::Launched) return Next::Launched;
-    if (!running_whole_ && key_check()) continue;
+    if (!activity_state_.keys_held && key_check()) continue;
     return prepared_ ? Next::Step : Next::KeyWait;
   }
 }
 
-const std::string& ProgramFlow::perform() {
-  const Step& step = *prepared_;
+void ProgramFlow::perform() {
+  perform(false);
+}
+
+const std::string& ProgramFlow::perform_described() {
+  perform(true);
+  return last_line_;
+}
+
+void ProgramFlow::perform(bool described) {
+  const bool builds_line = described || trace_.enabled();
+  const auto note = [&](auto make_line) {
+    if (!builds_line) return;
+    last_line_ = make_line();
+    trace_.line(last_line_);
+  };
   std::visit(Overloaded{
                  [&](const console::Operation& operation) {
-                   last_line_ = console::describe(operation, console_.state());
-                   trace_.line(last_line_);
-                   auto failure = console_.perform(operation);
-                   if (const auto* run = std::get_if<console::StartProgram>(&operation)) {
-                     start_failure_ = failure;
-                     if (failure) {
-                       trace_.line("run failed: " + *failure);
-                       errors_ << "kuimaru: cannot start " << run->name << ": " << *failure
-                               << std::endl;
-                     }
+                   note([&] { return console::describe(operation, console_.state()); });
+                   console_.perform(operation);
+                 },
+                 [&](const StartStep& start) {
+                   const console::Operation operation{start.program};
+                   note([&] { return console::describe(operation, console_.state()); });
+                   const auto failure = console_.perform(operation);
+                   *start.outcome = {!failure, failure.value_or("")};
+                   if (failure) {
+                     traced([&] { return "run failed: " + *failure; });
+                     errors_ << "kuimaru: cannot start " << start.program.name << ": " << *failure
+                             << std::endl;
                    }
                  },
                  [&](const ArmKey& arm) {
-                   last_line_ = "key on F" + std::to_string(arm.key) + " " + to_string(arm.action);
-                   trace_.line(last_line_);
+                   note([&] {
+                     return "key on F" + std::to_string(arm.key) + " " + to_string(arm.action);
+                   });
                    bindings_.arm(arm.key, arm.action);
                  },
                  [&](const DisarmKey& disarm) {
-                   last_line_ = "key off F" + std::to_string(disarm.key);
-                   trace_.line(last_line_);
+                   note([&] { return "key off F" + std::to_string(disarm.key); });
                    bindings_.disarm(disarm.key);
                  },
+                 // Marks are acted upon as the step is prepared; none reaches here.
+                 [](const EnterState&) {},
+                 [](const HoldKeys&) {},
+                 [](const ReleaseKeys&) {},
              },
-             step);
+             *prepared_);
   prepared_ = nullptr;
-  return last_line_;
 }
 
 bool ProgramFlow::wait_for_key() {
@@ -206,7 +267,7 @@ void ProgramFlow::linger() {
 
 void ProgramFlow::run() {
   for (;;) {
-    switch (ready()) {
+    switch (advance()) {
       case Next::Step:
         perform();
         break;

@@ -4,6 +4,11 @@
 // menus one step at a time, and before every step looks whether an armed function key has
 // been pressed. Each activity is a generator of steps; a press that takes over drops the
 // running generator where it stands, so an abandoned activity draws nothing more.
+//
+// The activities only say what happens, as steps; the flow alone acts on them. A step is a
+// console operation, a change of a key binding, the start of another program, or a mark: a
+// state entered, or the bounds of a sequence that runs to its end once begun. What a press
+// does is decided by `dispatch` from the state, the bindings and the activity in progress.
 
 #include <functional>
 #include <optional>
@@ -13,6 +18,7 @@
 
 #include "console/console.hpp"
 #include "console/operation.hpp"
+#include "console/program_start.hpp"
 #include "flow/flow_state.hpp"
 #include "flow/generator.hpp"
 #include "flow/key_bindings.hpp"
@@ -27,9 +33,23 @@ struct ArmKey {
 struct DisarmKey {
   int key;
 };
+// Starts another program; its outcome goes to the activity's own `outcome`, which the
+// activity reads once the step is performed.
+struct StartStep {
+  console::StartProgram program;
+  console::StartOutcome* outcome;
+};
+// The flow enters this state.
+struct EnterState {
+  FlowState state;
+};
+// From the step after this mark up to `ReleaseKeys` no press is looked at: a sequence that
+// runs to its end once its first step is performed.
+struct HoldKeys {};
+struct ReleaseKeys {};
 
-// One step: a console operation, or the arming or disarming of a function key.
-using Step = std::variant<console::Operation, ArmKey, DisarmKey>;
+using Step = std::variant<console::Operation, ArmKey, DisarmKey, StartStep, EnterState, HoldKeys,
+                          ReleaseKeys>;
 
 // What the flow does next.
 enum class Next {
@@ -40,16 +60,47 @@ enum class Next {
   Closed,    // the user closed the window
 };
 
+// The activity in progress, as far as a press cares.
+struct Activity {
+  std::optional<Action> running;  // the action whose activity runs; none at a wait for a key
+  bool keys_held = false;         // inside a sequence that runs to its end once begun
+  friend bool operator==(const Activity&, const Activity&) = default;
+};
+
+// What a press of a key does.
+enum class PressFate {
+  Waits,    // not looked at now: it stays pending until presses are looked at again
+  Dropped,  // looked at and forgotten
+  Taken,    // begins the action bound to the key
+};
+struct Dispatch {
+  PressFate fate = PressFate::Waits;
+  std::optional<Action> begins;     // Taken: the action begun
+  std::optional<FlowState> enters;  // Taken: the state the action's activity enters first
+  friend bool operator==(const Dispatch&, const Dispatch&) = default;
+};
+
+// A press waits while the program has come to its end (halted or launched) and while a
+// sequence that runs to its end is under way. Otherwise it is taken when its key is armed,
+// unless it is bound to the very activity that runs: a second press of the key whose
+// transition or row flash runs is dropped.
+Dispatch dispatch(const FlowState& state, const KeyBindings& bindings, const Activity& activity,
+                  int key);
+// The state an action's activity enters first.
+FlowState entered_by(const Action& action);
+
 class ProgramFlow {
  public:
   // `errors` receives the one-line report of a program that could not be started.
   ProgramFlow(console::Console& console, Trace& trace, std::ostream& errors);
 
-  // Brings the flow up to its next step: runs the activity up to the step (entering states
-  // on the way) and does the key check before it, which may begin another activity.
-  Next ready();
-  // Performs the step that ready() prepared; returns its trace line.
-  const std::string& perform();
+  // Advances the activity up to its next step, entering the states it marks on the way, and
+  // does the key check before the step, which may begin another activity.
+  Next advance();
+  // Performs the step that advance() prepared.
+  void perform();
+  // The same, and returns the step's trace line (built even when no trace is written).
+  const std::string& perform_described();
   // At Next::KeyWait: blocks until a press arrives. Headless, where none can arrive, returns
   // false at once.
   bool wait_for_key();
@@ -66,25 +117,19 @@ class ProgramFlow {
 
   const FlowState& state() const { return state_; }
   const KeyBindings& bindings() const { return bindings_; }
+  const Activity& activity() const { return activity_state_; }
 
  private:
   using Steps = Generator<Step>;
 
-  static Steps operations(console::Operations operations);
-  Steps whole(Steps steps);
-  static Steps arm_keys(const KeyRow& keys);
-  static Steps change_to_category_keys(int k);
-  static Steps erase_and_disarm();
-  Steps start();
-  Steps main_menu();
-  Steps open_category(int k);
-  Steps run_entry(int k, EntryAction action);
-  Steps return_to_main_menu();
-
-  void enter(FlowState state);
-  bool takes(int key) const;
+  void enter(const FlowState& state);
   bool key_check();
   void begin(const Action& action);
+  // Acts on the marks at the head of the activity; false when the activity has ended.
+  bool prepare();
+  void perform(bool described);
+  template <typename MakeLine>
+  void traced(MakeLine make_line);
 
   console::Console& console_;
   Trace& trace_;
@@ -93,10 +138,8 @@ class ProgramFlow {
   FlowState state_;
   std::function<void(const FlowState&)> observer_;
   Steps activity_;
-  std::optional<Action> running_;  // the action whose activity is in progress
+  Activity activity_state_;
   const Step* prepared_ = nullptr;
-  bool running_whole_ = false;  // inside a sequence that runs whole once begun
-  std::optional<std::string> start_failure_;
   std::string last_line_;
 };
 

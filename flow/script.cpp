@@ -101,7 +101,7 @@ bool matches(const FlowState& target, const FlowState& state) {
 // the command cannot go on.
 Next advance(ProgramFlow& flow, const ScriptCommand& command, const bool& reached) {
   for (;;) {
-    const Next next = flow.ready();
+    const Next next = flow.advance();
     if (next != Next::KeyWait || reached) return next;
     if (!flow.wait_for_key()) fail(command.line, command.text + ": the flow waits for a key");
   }
@@ -180,7 +180,7 @@ ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& fl
           const Next next = advance(flow, command, reached);
           if (next == Next::Closed) return ScriptEnd::Closed;
           if (next != Next::Step) ended_first(command, next);
-          if (flow.perform() == command.step_line) break;
+          if (flow.perform_described() == command.step_line) break;
         }
         break;
     }

@@ -49,7 +49,7 @@ TEST_P(KeyDispatch, PressLeadsToTheBoundActionOrIsDropped) {
   run.run(c.setup);
   const std::size_t mark = run.lines().size();
   run.console().press(c.key);
-  run.flow().ready();
+  run.flow().advance();
   const auto lines = run.lines_from(mark);
   const std::string press = "press F" + std::to_string(c.key);
   const auto seen = std::find_if(lines.begin(), lines.end(),
@@ -230,7 +230,7 @@ TEST(KeyDispatch, NothingIsActedUponAfterTheHalt) {
   FlowRun run;
   run.run(in_category(1) + "press F4\nuntil Halted\npress F5\n");
   const std::size_t mark = run.lines().size();
-  EXPECT_EQ(run.flow().ready(), flow::Next::Halted);
+  EXPECT_EQ(run.flow().advance(), flow::Next::Halted);
   EXPECT_TRUE(run.lines_from(mark).empty());
 }
 

@@ -111,7 +111,7 @@ TEST(CategorySequence, TransitionThenKeysOfTheCategoryThenPrompt) {
     expect_operations(lines, waiting + 1, prompt, "prompt " + k);
     // The category menu waits without drawing anything more.
     EXPECT_EQ(lines.size(), waiting + 1 + prompt.size()) << "category " << k;
-    EXPECT_EQ(run.flow().ready(), flow::Next::KeyWait) << "category " << k;
+    EXPECT_EQ(run.flow().advance(), flow::Next::KeyWait) << "category " << k;
   }
 }
 
@@ -230,7 +230,7 @@ TEST(LaunchSequence, TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds)
   expect_operations(lines, running + 1, category::row_flash(4, 1), "flash");
   EXPECT_EQ(lines[lines.size() - 2], "run \"KAZEMIRO.exe\"");
   EXPECT_EQ(lines.back(), "state Launched");
-  EXPECT_EQ(run.flow().ready(), flow::Next::Launched);
+  EXPECT_EQ(run.flow().advance(), flow::Next::Launched);
   ASSERT_TRUE(testing::wait_for_file(note, std::chrono::seconds(10)));
   std::string text;
   std::getline(std::ifstream(note) >> std::ws, text);
@@ -255,7 +255,7 @@ TEST(LaunchSequence, AFailedStartIsReportedAndTheCategoryMenuGoesOn) {
   EXPECT_TRUE(errors.starts_with("kuimaru: cannot start KAZEMIRO.exe: ")) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
   EXPECT_EQ(run.flow().bindings().slots(), flow::category_keys(4));
-  EXPECT_EQ(run.flow().ready(), flow::Next::KeyWait);
+  EXPECT_EQ(run.flow().advance(), flow::Next::KeyWait);
 
   // F1 tries again; F2 goes back.
   run.run(

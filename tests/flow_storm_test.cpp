@@ -182,8 +182,8 @@ std::string difference(const Screen& expected, const Screen& actual) {
 Screen first_main_menu() {
   testing::FlowRun run;
   const std::string disc = twinkle_first_disc();
-  while (run.flow().ready() == Next::Step) {
-    const std::string& line = run.flow().perform();
+  while (run.flow().advance() == Next::Step) {
+    const std::string& line = run.flow().perform_described();
     if (run.flow().state().stage == Stage::MainMenuWaiting && line == disc) {
       return console::composite(run.console().picture(), run.console().text());
     }
@@ -454,9 +454,9 @@ class StormRun {
         for (int n = burst(); n > 0; --n) press(any_key(), false);
         until_burst = gap();
       }
-      next = flow().ready();
+      next = flow().advance();
       if (next == Next::Step) {
-        performed(flow().perform());
+        performed(flow().perform_described());
       } else if (next != Next::KeyWait) {
         return next;
       }
@@ -468,9 +468,9 @@ class StormRun {
   // to one state. Presses already made are still taken as they come.
   Next settle() {
     for (;;) {
-      const Next next = flow().ready();
+      const Next next = flow().advance();
       if (next != Next::Step || !last_line_.starts_with("key ")) return next;
-      performed(flow().perform());
+      performed(flow().perform_described());
     }
   }
 
