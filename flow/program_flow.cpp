@@ -127,11 +127,10 @@ FlowState entered_by(const Action& action) {
   return {Stage::EntryRunning, action.category, action.entry.entry};
 }
 
-Dispatch dispatch(const FlowState& state, const KeyBindings& bindings, const Activity& activity,
-                  int key) {
+Dispatch dispatch(const FlowState& state, const KeyRow& armed, const Activity& activity, int key) {
   const bool at_an_end = state.stage == Stage::Halted || state.stage == Stage::Launched;
   if (at_an_end || activity.keys_held) return {};
-  const auto& action = bindings.bound(key);
+  const auto& action = armed.at(static_cast<std::size_t>(key - 1));
   if (!action || action == activity.running) return {PressFate::Dropped, {}, {}};
   return {PressFate::Taken, action, entered_by(*action)};
 }
@@ -140,7 +139,7 @@ ProgramFlow::ProgramFlow(console::Console& console, Trace& trace, std::ostream& 
     : console_(console), trace_(trace), errors_(errors), activity_(start()) {
   // A pause ends early for a press that is taken.
   console_.set_wake_check([this](int key) {
-    return dispatch(state_, bindings_, activity_state_, key).fate == PressFate::Taken;
+    return dispatch(state_, bindings_.slots(), activity_state_, key).fate == PressFate::Taken;
   });
 }
 
@@ -160,7 +159,7 @@ void ProgramFlow::enter(const FlowState& state) {
 // press is looked at.
 bool ProgramFlow::key_check() {
   while (auto key = console_.take_press()) {
-    const Dispatch press = dispatch(state_, bindings_, activity_state_, *key);
+    const Dispatch press = dispatch(state_, bindings_.slots(), activity_state_, *key);
     const bool taken = press.fate == PressFate::Taken;
     traced([&] { return "press F" + std::to_string(*key) + (taken ? " taken" : " dropped"); });
     if (taken) {

@@ -8,7 +8,7 @@
 // The activities only say what happens, as steps; the flow alone acts on them. A step is a
 // console operation, a change of a key binding, the start of another program, or a mark: a
 // state entered, or the bounds of a sequence that runs to its end once begun. What a press
-// does is decided by `dispatch` from the state, the bindings and the activity in progress.
+// does is decided by `dispatch` from the state, the keys armed and the activity in progress.
 
 #include <functional>
 #include <optional>
@@ -84,8 +84,7 @@ struct Dispatch {
 // sequence that runs to its end is under way. Otherwise it is taken when its key is armed,
 // unless it is bound to the very activity that runs: a second press of the key whose
 // transition or row flash runs is dropped.
-Dispatch dispatch(const FlowState& state, const KeyBindings& bindings, const Activity& activity,
-                  int key);
+Dispatch dispatch(const FlowState& state, const KeyRow& armed, const Activity& activity, int key);
 // The state an action's activity enters first.
 FlowState entered_by(const Action& action);
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "flow/key_bindings.hpp"
+#include "flow/program_flow.hpp"
 #include "tests/support/flow_run.hpp"
 
 namespace kuimaru {
@@ -120,6 +123,152 @@ INSTANTIATE_TEST_SUITE_P(EveryStateAndKey, KeyDispatch, ::testing::Values(
       return name;
     });
 // clang-format on
+
+using flow::Action;
+using flow::Dispatch;
+using flow::FlowState;
+using flow::PressFate;
+using flow::Stage;
+using Kind = flow::EntryAction::Kind;
+
+const Dispatch waits{PressFate::Waits, {}, {}};
+const Dispatch dropped{PressFate::Dropped, {}, {}};
+Dispatch taken(const Action& action, FlowState enters) {
+  return {PressFate::Taken, action, enters};
+}
+Dispatch opens(int k) {
+  return taken(flow::open_category(k), {Stage::CategoryTransition, k});
+}
+Dispatch goes_back(int k) {
+  return taken(flow::entry_action(k, Kind::Return), {Stage::Returning});
+}
+Dispatch runs(int k, Kind kind, int entry) {
+  return taken(flow::entry_action(k, kind, entry), {Stage::EntryRunning, k, entry});
+}
+
+// Every state the flow can be in, with the keys armed and the activity there, against every
+// key: what a press does.
+TEST(KeyDispatchMatrix, EveryStateAndKeyHasItsOutcome) {
+  using Keys = std::array<Dispatch, flow::function_keys>;
+  struct Row {
+    const char* where;
+    FlowState state;
+    flow::KeyRow armed;
+    flow::Activity activity;
+    Keys outcomes;  // F1 to F5
+  };
+  const flow::KeyRow none{};
+  const flow::Activity idle{};
+  const auto running = [](const Action& action) { return flow::Activity{action, false}; };
+  const auto held = [](std::optional<Action> action) { return flow::Activity{action, true}; };
+  const auto& main_keys = flow::main_menu_keys();
+  const Action closing_1 = flow::entry_action(1, Kind::Closing, 4);
+  const Action closing_2 = flow::entry_action(2, Kind::Closing, 4);
+  const Action launch_4 = flow::entry_action(4, Kind::Launch, 1);
+  const Action back_1 = flow::entry_action(1, Kind::Return);
+  const Action back_3 = flow::entry_action(3, Kind::Return);
+  const Action back_4 = flow::entry_action(4, Kind::Return);
+  // clang-format off
+  const Row rows[] = {
+      {"opening", {Stage::Opening}, none, idle,
+       {dropped, dropped, dropped, dropped, dropped}},
+      {"board", {Stage::MainMenuDrawing}, none, idle,
+       {dropped, dropped, dropped, dropped, dropped}},
+      {"main keys arming", {Stage::MainMenuDrawing}, {flow::open_category(1)}, held({}),
+       {waits, waits, waits, waits, waits}},
+      {"main menu", {Stage::MainMenuWaiting}, main_keys, idle,
+       {opens(1), opens(2), opens(3), opens(4), dropped}},
+      {"main menu captions", {Stage::MainMenuWaiting}, main_keys, running(back_1),
+       {opens(1), opens(2), opens(3), opens(4), dropped}},
+      {"transition 1", {Stage::CategoryTransition, 1}, main_keys, running(flow::open_category(1)),
+       {dropped, opens(2), opens(3), opens(4), dropped}},
+      {"transition 2", {Stage::CategoryTransition, 2}, main_keys, running(flow::open_category(2)),
+       {opens(1), dropped, opens(3), opens(4), dropped}},
+      {"transition 3", {Stage::CategoryTransition, 3}, main_keys, running(flow::open_category(3)),
+       {opens(1), opens(2), dropped, opens(4), dropped}},
+      {"transition 4", {Stage::CategoryTransition, 4}, main_keys, running(flow::open_category(4)),
+       {opens(1), opens(2), opens(3), dropped, dropped}},
+      {"category keys changing", {Stage::CategoryTransition, 2}, none,
+       held(flow::open_category(2)), {waits, waits, waits, waits, waits}},
+      {"traverse", {Stage::CategoryWaiting, 1}, flow::category_keys(1), idle,
+       {goes_back(1), goes_back(1), goes_back(1), runs(1, Kind::Closing, 4), goes_back(1)}},
+      {"intersection", {Stage::CategoryWaiting, 2}, flow::category_keys(2), idle,
+       {goes_back(2), goes_back(2), goes_back(2), runs(2, Kind::Closing, 4), goes_back(2)}},
+      {"inverse", {Stage::CategoryWaiting, 3}, flow::category_keys(3), idle,
+       {goes_back(3), goes_back(3), dropped, dropped, goes_back(3)}},
+      {"miscellaneous", {Stage::CategoryWaiting, 4}, flow::category_keys(4), idle,
+       {runs(4, Kind::Launch, 1), goes_back(4), dropped, dropped, goes_back(4)}},
+      {"inverse prompt", {Stage::CategoryWaiting, 3}, flow::category_keys(3),
+       running(flow::open_category(3)), {goes_back(3), goes_back(3), dropped, dropped, goes_back(3)}},
+      {"traverse flash", {Stage::EntryRunning, 1, 4}, flow::category_keys(1), running(closing_1),
+       {goes_back(1), goes_back(1), goes_back(1), dropped, goes_back(1)}},
+      {"intersection flash", {Stage::EntryRunning, 2, 4}, flow::category_keys(2), running(closing_2),
+       {goes_back(2), goes_back(2), goes_back(2), dropped, goes_back(2)}},
+      {"area flash", {Stage::EntryRunning, 4, 1}, flow::category_keys(4), running(launch_4),
+       {dropped, goes_back(4), dropped, dropped, goes_back(4)}},
+      {"closing screen", {Stage::EntryRunning, 1, 4}, flow::category_keys(1), held(closing_1),
+       {waits, waits, waits, waits, waits}},
+      {"returning from traverse", {Stage::Returning}, flow::category_keys(1), running(back_1),
+       {dropped, dropped, dropped, runs(1, Kind::Closing, 4), dropped}},
+      {"returning from inverse", {Stage::Returning}, flow::category_keys(3), running(back_3),
+       {dropped, dropped, dropped, dropped, dropped}},
+      {"returning from miscellaneous", {Stage::Returning}, flow::category_keys(4), running(back_4),
+       {runs(4, Kind::Launch, 1), dropped, dropped, dropped, dropped}},
+      {"erased, disarming", {Stage::Returning}, none, held(back_1),
+       {waits, waits, waits, waits, waits}},
+      {"halted", {Stage::Halted}, flow::category_keys(2), idle,
+       {waits, waits, waits, waits, waits}},
+      {"launched", {Stage::Launched}, flow::category_keys(4), running(launch_4),
+       {waits, waits, waits, waits, waits}},
+  };
+  // clang-format on
+  const auto fate_name = [](const Dispatch& d) {
+    switch (d.fate) {
+      case PressFate::Waits:
+        return std::string("waits");
+      case PressFate::Dropped:
+        return std::string("dropped");
+      case PressFate::Taken:
+        break;
+    }
+    return "taken: " + flow::to_string(*d.begins) + ", enters " + flow::to_string(*d.enters);
+  };
+  for (const auto& row : rows) {
+    for (int key = 1; key <= flow::function_keys; ++key) {
+      const Dispatch& expected = row.outcomes[static_cast<std::size_t>(key - 1)];
+      const Dispatch actual = flow::dispatch(row.state, row.armed, row.activity, key);
+      EXPECT_EQ(actual, expected) << row.where << ", F" << key << ": " << fate_name(actual)
+                                  << " instead of " << fate_name(expected);
+    }
+  }
+}
+
+// The activity the dispatch is asked about is the flow's own: what runs, and whether a
+// sequence that runs to its end holds the keys, as the flow stands before its next step.
+TEST(KeyDispatchMatrix, TheFlowReportsItsActivity) {
+  struct Case {
+    std::string script;
+    flow::Activity activity;
+  };
+  const Case cases[] = {
+      {"until Opening\n", {}},
+      {"after \"key on F1 category 1\"\n", {std::nullopt, true}},
+      {main_menu + "steps 1\n", {}},
+      {in_transition(2), {flow::open_category(2), false}},
+      {main_menu + "press F2\nafter \"key off F1\"\n", {flow::open_category(2), true}},
+      {in_flash(4, 1, 1), {flow::entry_action(4, Kind::Launch, 1), false}},
+      {in_category(1) + "press F4\nafter \"cls 0\"\n",
+       {flow::entry_action(1, Kind::Closing, 4), true}},
+      {in_category(1) + "press F5\nafter \"key off F1\"\n",
+       {flow::entry_action(1, Kind::Return), true}},
+  };
+  for (const auto& c : cases) {
+    FlowRun run;
+    run.run(c.script);
+    run.flow().advance();
+    EXPECT_EQ(run.flow().activity(), c.activity) << c.script;
+  }
+}
 
 // The keys armed in each state are exactly the binding table's row.
 TEST(KeyBindings, ArmedKeysFollowTheBindingTable) {

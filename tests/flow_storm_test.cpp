@@ -30,6 +30,7 @@
 #include "console/screen.hpp"
 #include "flow/flow_state.hpp"
 #include "flow/key_bindings.hpp"
+#include "flow/program_flow.hpp"
 #include "menu/key_bar.hpp"
 #include "tests/menu_screen.hpp"
 #include "tests/support/flow_run.hpp"
@@ -217,15 +218,6 @@ LaunchEntry launch_entry() {
   return {};
 }
 
-// The state that an action begins, taken while the keys of category k are armed.
-FlowState begun_by(const flow::Action& action, int k) {
-  if (action.kind == flow::Action::Kind::OpenCategory) {
-    return {Stage::CategoryTransition, action.category};
-  }
-  if (action.entry.kind == flow::EntryAction::Kind::Return) return {Stage::Returning};
-  return {Stage::EntryRunning, k, action.entry.entry};
-}
-
 // The row of the binding table that a state arms as it goes on: the main menu's after its key
 // caps, a category's at the end of its transition.
 const KeyRow* armed_by(const FlowState& state) {
@@ -311,14 +303,14 @@ struct Replayed {
   KeyRow armed{};  // at the end of the trace
 };
 
-// Replays a trace against the binding table: every key armed as the table says, every press
-// matched with one made, taken only while armed and followed by the state its action begins
-// before any step, dropped only while disarmed or bound to the activity running.
+// Replays a trace against the binding table and the key dispatch: every key armed as the
+// table says, every press matched with one made and decided as the dispatch decides it in
+// the state, with the keys armed and the action running, and a press taken followed by the
+// state its action begins before any step.
 Replayed replay_trace(const Lines& lines, const std::vector<Press>& presses) {
   Replayed out;
   KeyRow& armed = out.armed;
   FlowState state;
-  int category = 0;  // whose keys are armed: a return leaves them armed up to its erase box
   std::optional<flow::Action> running;
   std::optional<FlowState> awaited;  // the state a taken press begins
   std::size_t press = 0;
@@ -329,7 +321,6 @@ Replayed replay_trace(const Lines& lines, const std::vector<Press>& presses) {
     };
     if (line.starts_with("state ")) {
       state = parsed_state(line);
-      if (state.category != 0) category = state.category;
       if (awaited && state != *awaited)
         fault("the press before begins " + flow::to_string(*awaited));
       awaited.reset();
@@ -340,17 +331,27 @@ Replayed replay_trace(const Lines& lines, const std::vector<Press>& presses) {
         break;
       }
       if (presses[press++].at_wait) running.reset();
-      const auto& action = armed[static_cast<std::size_t>(key - 1)];
-      if (line.ends_with(" taken")) {
-        if (!action) {
-          fault("taken while the key is disarmed");
-          break;
-        }
-        awaited = begun_by(*action, category);
-        running = action;
-      } else if (action && action != running) {
-        fault("dropped while bound to " + flow::to_string(*action) + " in " +
+      // Presses are looked at only where the keys are not held, so the trace shows none
+      // made inside a sequence that runs to its end.
+      const flow::Dispatch expected = flow::dispatch(state, armed, {running, false}, key);
+      const bool taken = line.ends_with(" taken");
+      if (expected.fate == flow::PressFate::Waits) {
+        fault("looked at in " + flow::to_string(state) + ", where presses wait");
+        break;
+      }
+      if (taken && expected.fate != flow::PressFate::Taken) {
+        const auto& action = armed[static_cast<std::size_t>(key - 1)];
+        fault(action ? "taken while its action " + flow::to_string(*action) + " runs"
+                     : "taken while the key is disarmed");
+        break;
+      }
+      if (!taken && expected.fate == flow::PressFate::Taken) {
+        fault("dropped while bound to " + flow::to_string(*expected.begins) + " in " +
               flow::to_string(state));
+      }
+      if (taken) {
+        awaited = expected.enters;
+        running = expected.begins;
       }
     } else if (!line.starts_with("run failed: ")) {
       if (awaited) fault("a step before the state of the press taken");
@@ -695,6 +696,14 @@ TEST(KeyStormTraceCheck, FindsEveryKindOfInconsistency) {
        {"state MainMenuDrawing", "key on F1 return"},
        {},
        "trace line 2 \"key on F1 return\": not what MainMenuDrawing arms"},
+      {"taken while its action runs",
+       after_menu({"press F2 taken", "state CategoryTransition 2", "press F2 taken"}),
+       {{2, false}, {2, false}},
+       "trace line 9 \"press F2 taken\": taken while its action category 2 runs"},
+      {"looked at after the halt",
+       {"state Halted", "press F1 dropped"},
+       {{1, false}},
+       "trace line 2 \"press F1 dropped\": looked at in Halted, where presses wait"},
       {"a press not made",
        after_menu({"press F4 dropped"}),
        {{1, false}},
