@@ -307,60 +307,89 @@ struct Replayed {
 // table says, every press matched with one made and decided as the dispatch decides it in
 // the state, with the keys armed and the action running, and a press taken followed by the
 // state its action begins before any step.
-Replayed replay_trace(const Lines& lines, const std::vector<Press>& presses) {
-  Replayed out;
-  KeyRow& armed = out.armed;
-  FlowState state;
-  std::optional<flow::Action> running;
-  std::optional<FlowState> awaited;  // the state a taken press begins
-  std::size_t press = 0;
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    const auto fault = [&](const std::string& what) {
-      out.faults.push_back("trace line " + std::to_string(n + 1) + " \"" + line + "\": " + what);
-    };
-    if (line.starts_with("state ")) {
-      state = parsed_state(line);
-      if (awaited && state != *awaited)
-        fault("the press before begins " + flow::to_string(*awaited));
-      awaited.reset();
-    } else if (line.starts_with("press F")) {
-      const int key = line[7] - '0';
-      if (press == presses.size() || presses[press].key != key) {
-        fault("not the press made next");
-        break;
-      }
-      if (presses[press++].at_wait) running.reset();
-      // Presses are looked at only where the keys are not held, so the trace shows none
-      // made inside a sequence that runs to its end.
-      const flow::Dispatch expected = flow::dispatch(state, armed, {running, false}, key);
-      const bool taken = line.ends_with(" taken");
-      if (expected.fate == flow::PressFate::Waits) {
-        fault("looked at in " + flow::to_string(state) + ", where presses wait");
-        break;
-      }
-      if (taken && expected.fate != flow::PressFate::Taken) {
-        const auto& action = armed[static_cast<std::size_t>(key - 1)];
-        fault(action ? "taken while its action " + flow::to_string(*action) + " runs"
-                     : "taken while the key is disarmed");
-        break;
-      }
-      if (!taken && expected.fate == flow::PressFate::Taken) {
-        fault("dropped while bound to " + flow::to_string(*expected.begins) + " in " +
-              flow::to_string(state));
-      }
-      if (taken) {
-        awaited = expected.enters;
-        running = expected.begins;
-      }
-    } else if (!line.starts_with("run failed: ")) {
-      if (awaited) fault("a step before the state of the press taken");
-      awaited.reset();
-      if (auto wrong = binding_fault(line, state, armed)) fault(*wrong);
-    }
+class TraceReplay {
+ public:
+  explicit TraceReplay(const std::vector<Press>& presses) : presses_(presses) {}
+
+  // False where the replay cannot go on.
+  bool line(std::size_t n, const std::string& text) {
+    number_ = n;
+    text_ = &text;
+    if (text.starts_with("state ")) return state_entered(parsed_state(text));
+    if (text.starts_with("press F")) return press(text[7] - '0', text.ends_with(" taken"));
+    if (text.starts_with("run failed: ")) return true;
+    if (awaited_) fault("a step before the state of the press taken");
+    awaited_.reset();
+    if (auto wrong = binding_fault(text, state_, out_.armed)) fault(*wrong);
+    return true;
   }
-  if (awaited) out.faults.push_back("the trace ends after a press taken");
-  return out;
+
+  Replayed end() {
+    if (awaited_) out_.faults.push_back("the trace ends after a press taken");
+    return std::move(out_);
+  }
+
+ private:
+  void fault(const std::string& what) {
+    out_.faults.push_back("trace line " + std::to_string(number_ + 1) + " \"" + *text_ +
+                          "\": " + what);
+  }
+
+  bool state_entered(const FlowState& state) {
+    state_ = state;
+    if (awaited_ && state_ != *awaited_) {
+      fault("the press before begins " + flow::to_string(*awaited_));
+    }
+    awaited_.reset();
+    return true;
+  }
+
+  bool press(int key, bool taken) {
+    if (next_press_ == presses_.size() || presses_[next_press_].key != key) {
+      fault("not the press made next");
+      return false;
+    }
+    if (presses_[next_press_++].at_wait) running_.reset();
+    // Presses are looked at only where the keys are not held, so the trace shows none made
+    // inside a sequence that runs to its end.
+    const flow::Dispatch expected = flow::dispatch(state_, out_.armed, {running_, false}, key);
+    if (expected.fate == flow::PressFate::Waits) {
+      fault("looked at in " + flow::to_string(state_) + ", where presses wait");
+      return false;
+    }
+    const bool takes = expected.fate == flow::PressFate::Taken;
+    if (taken && !takes) {
+      const auto& action = out_.armed[static_cast<std::size_t>(key - 1)];
+      fault(action ? "taken while its action " + flow::to_string(*action) + " runs"
+                   : std::string("taken while the key is disarmed"));
+      return false;
+    }
+    if (!taken && takes) {
+      fault("dropped while bound to " + flow::to_string(*expected.begins) + " in " +
+            flow::to_string(state_));
+    }
+    if (taken) {
+      awaited_ = expected.enters;
+      running_ = expected.begins;
+    }
+    return true;
+  }
+
+  const std::vector<Press>& presses_;
+  Replayed out_;
+  FlowState state_;
+  std::optional<flow::Action> running_;
+  std::optional<FlowState> awaited_;  // the state a taken press begins
+  std::size_t next_press_ = 0;
+  std::size_t number_ = 0;
+  const std::string* text_ = nullptr;
+};
+
+Replayed replay_trace(const Lines& lines, const std::vector<Press>& presses) {
+  TraceReplay replay(presses);
+  for (std::size_t n = 0; n < lines.size() && replay.line(n, lines[n]); ++n) {
+  }
+  return replay.end();
 }
 
 enum class End { Halted, Launched, Bound, Thrown };
