@@ -20,14 +20,11 @@ std::string to_string(const FlowState& state) {
   return text;
 }
 
-bool stage_from_name(const std::string& name, Stage& stage) {
+std::optional<Stage> stage_named(const std::string& name) {
   for (int i = 0; i < static_cast<int>(std::size(stage_names)); ++i) {
-    if (name == stage_names[i]) {
-      stage = static_cast<Stage>(i);
-      return true;
-    }
+    if (name == stage_names[i]) return static_cast<Stage>(i);
   }
-  return false;
+  return std::nullopt;
 }
 
 int numbers_of(Stage stage) {

@@ -2,6 +2,7 @@
 
 // Where the program is: the flow's states, with the category and entry of those that have one.
 
+#include <optional>
 #include <string>
 
 namespace kuimaru::flow {
@@ -28,8 +29,8 @@ struct FlowState {
 // "CategoryWaiting 2", "EntryRunning 1 4", "Halted".
 std::string to_string(const FlowState& state);
 
-// The inverse of to_string for a stage name alone; false if there is no such stage.
-bool stage_from_name(const std::string& name, Stage& stage);
+// The inverse of to_string for a stage name alone; nothing if there is no such stage.
+std::optional<Stage> stage_named(const std::string& name);
 
 // How many numbers follow the stage's name: 0, 1 (the category) or 2 (category and entry).
 int numbers_of(Stage stage);

@@ -44,7 +44,9 @@ ScriptCommand parse_line(const std::string& text, int line) {
     command.kind = ScriptCommand::Kind::Until;
     std::string name;
     words >> name;
-    if (!stage_from_name(name, command.target.stage)) fail(line, "no state \"" + name + "\"");
+    const auto stage = stage_named(name);
+    if (!stage) fail(line, "no state \"" + name + "\"");
+    command.target.stage = *stage;
     std::vector<int> numbers;
     for (std::string word; words >> word;) {
       auto value = number(word);

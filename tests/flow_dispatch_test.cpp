@@ -270,6 +270,36 @@ TEST(KeyDispatchMatrix, TheFlowReportsItsActivity) {
   }
 }
 
+// A state's name, as the trace writes it, reads back as its stage; a name that is no stage's
+// finds nothing.
+TEST(FlowStateNames, ReadBackAsTheirStage) {
+  struct Case {
+    const char* name;
+    std::optional<Stage> stage;
+  };
+  const Case cases[] = {
+      {"Opening", Stage::Opening},
+      {"MainMenuDrawing", Stage::MainMenuDrawing},
+      {"MainMenuWaiting", Stage::MainMenuWaiting},
+      {"CategoryTransition", Stage::CategoryTransition},
+      {"CategoryWaiting", Stage::CategoryWaiting},
+      {"EntryRunning", Stage::EntryRunning},
+      {"Returning", Stage::Returning},
+      {"Halted", Stage::Halted},
+      {"Launched", Stage::Launched},
+      {"halted", std::nullopt},
+      {"Halted ", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(flow::stage_named(c.name), c.stage) << '"' << c.name << '"';
+    if (c.stage) {
+      const std::string written = flow::to_string(FlowState{*c.stage});
+      EXPECT_EQ(written.substr(0, written.find(' ')), c.name);
+    }
+  }
+}
+
 // The keys armed in each state are exactly the binding table's row.
 TEST(KeyBindings, ArmedKeysFollowTheBindingTable) {
   struct Case {

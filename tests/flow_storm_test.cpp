@@ -263,7 +263,7 @@ FlowState parsed_state(const std::string& line) {
   std::string name;
   FlowState state;
   words >> name;
-  flow::stage_from_name(name, state.stage);
+  state.stage = flow::stage_named(name).value_or(Stage::Opening);
   if (flow::numbers_of(state.stage) >= 1) words >> state.category;
   if (flow::numbers_of(state.stage) >= 2) words >> state.entry;
   return state;
