@@ -76,7 +76,8 @@ struct CategoryScreen : menu::Screen {
   explicit CategoryScreen(int k, std::size_t end = SIZE_MAX) {
     main_menu();
     const Operations transition = category_transition(k);
-    render(Operations(transition.begin(), transition.begin() + std::min(end, transition.size())));
+    render(Operations(transition.begin(), transition.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                   end, transition.size()))));
   }
   const console::Cell& cell(int column, int row) const { return c.text().cell(column, row); }
 };

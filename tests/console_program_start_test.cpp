@@ -42,7 +42,7 @@ class ProgramStart : public ::testing::Test {
   // its record, which appears whole (written aside, then renamed) when it is done.
   fs::path fake_program(const std::string& in, const std::string& tag,
                         fs::perms mode = fs::perms::owner_all) const {
-    const fs::path file = sub(in) / program;
+    fs::path file = sub(in) / program;
     const std::string record = record_of(tag).string();
     testing::write_executable(file,
                               "#!/bin/sh\n{ echo \"arguments $#\"; echo \"folder $(pwd)\";"

@@ -211,7 +211,7 @@ TEST(ReturnSequence, TheMainMenuLooksAsOnTheFirstArrivalButForTheKeyBarLeftOver)
 // A fake area program that notes it ran.
 std::filesystem::path fake_program(const std::filesystem::path& folder,
                                    const std::filesystem::path& note) {
-  const auto file = folder / category::started_program;
+  auto file = folder / category::started_program;
   testing::write_executable(file, "#!/bin/sh\necho ran \"$#\" > '" + note.string() + "'\n");
   return file;
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -89,23 +91,30 @@ TEST(CategoryTable, LookAlikeCharactersAreTheRightOnes) {
 // One letter per element of the board: K, C the filled key and caption boxes; b, B the item key
 // and item ShadowBoxes; - a connector; k, c, e, i the texts of the four columns. Shadow lines
 // and colour changes are left out.
+// The letter of the place `at` among `letters`; '?' for a place that has none.
+template <typename Place>
+char letter_at(Place at,
+               std::initializer_list<std::pair<std::type_identity_t<Place>, char>> letters) {
+  for (const auto& [place, letter] : letters) {
+    if (at == place) return letter;
+  }
+  return '?';
+}
+
 std::string drawing_order(const Operations& operations) {
   std::string order;
   for (const auto& operation : operations) {
     if (const auto* f = std::get_if<console::FilledBox>(&operation)) {
-      order += f->x1 == category_key_box_left       ? 'K'
-               : f->x1 == category_caption_box_left ? 'C'
-                                                    : '?';
+      order += letter_at(f->x1, {{category_key_box_left, 'K'}, {category_caption_box_left, 'C'}});
     } else if (const auto* b = std::get_if<console::Box>(&operation)) {
-      order += b->x1 == item_key_box_left ? 'b' : b->x1 == item_box_left ? 'B' : '?';
+      order += letter_at(b->x1, {{item_key_box_left, 'b'}, {item_box_left, 'B'}});
     } else if (const auto* l = std::get_if<console::Line>(&operation)) {
       if (l->colour == 2) order += '-';
     } else if (const auto* t = std::get_if<console::Locate>(&operation)) {
-      order += t->column == category_key_column       ? 'k'
-               : t->column == category_caption_column ? 'c'
-               : t->column == item_key_column         ? 'e'
-               : t->column == item_caption_column     ? 'i'
-                                                      : '?';
+      order += letter_at(t->column, {{category_key_column, 'k'},
+                                     {category_caption_column, 'c'},
+                                     {item_key_column, 'e'},
+                                     {item_caption_column, 'i'}});
     }
   }
   return order;

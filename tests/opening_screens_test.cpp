@@ -173,6 +173,26 @@ class OpeningScreen : public ::testing::Test {
   void SetUp() override { kuimaru::testing::render(console, opening_screens()); }
   Rgb pixel(int x, int y) const { return console.picture().pixel(x, y); }
 
+  // The extent of the black pixels reached from (x, y) by an eight-neighbour walk.
+  Area black_around(int x0, int y0) const {
+    Area reached{x0, y0, x0, y0};
+    std::vector<std::pair<int, int>> todo{{x0, y0}};
+    std::vector<bool> seen(console::picture_width * console::picture_height);
+    while (!todo.empty()) {
+      const auto [x, y] = todo.back();
+      todo.pop_back();
+      if (x < 0 || y < 0 || x >= console::picture_width || y >= console::picture_height) continue;
+      if (seen[y * console::picture_width + x] || pixel(x, y) != console::black) continue;
+      seen[y * console::picture_width + x] = true;
+      reached = {std::min(reached.left, x), std::min(reached.top, y), std::max(reached.right, x),
+                 std::max(reached.bottom, y)};
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) todo.emplace_back(x + dx, y + dy);
+      }
+    }
+    return reached;
+  }
+
   Console console;
 };
 
@@ -313,22 +333,7 @@ TEST_F(OpeningScreen, TwinklePointsLieInsideTheEyes) {
         EXPECT_EQ(pixel(point.x + dx, point.y + dy), console::black) << dx << "," << dy;
       }
     }
-    // Eight-neighbour walk over the black pixels from the point.
-    Area reached{point.x, point.y, point.x, point.y};
-    std::vector<std::pair<int, int>> todo{{point.x, point.y}};
-    std::vector<bool> seen(console::picture_width * console::picture_height);
-    while (!todo.empty()) {
-      const auto [x, y] = todo.back();
-      todo.pop_back();
-      if (x < 0 || y < 0 || x >= console::picture_width || y >= console::picture_height) continue;
-      if (seen[y * console::picture_width + x] || pixel(x, y) != console::black) continue;
-      seen[y * console::picture_width + x] = true;
-      reached = {std::min(reached.left, x), std::min(reached.top, y), std::max(reached.right, x),
-                 std::max(reached.bottom, y)};
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) todo.emplace_back(x + dx, y + dy);
-      }
-    }
+    const Area reached = black_around(point.x, point.y);
     EXPECT_EQ(reached.left, point.eye.left);
     EXPECT_EQ(reached.top, point.eye.top);
     EXPECT_EQ(reached.right, point.eye.right);

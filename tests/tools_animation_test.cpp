@@ -51,71 +51,94 @@ class ByteReader {
   std::size_t at_ = 0;
 };
 
-// `resets`, where given, collects how many indices had come out at each clear code after the
-// first.
-std::vector<std::uint8_t> lzw_decode(const std::vector<std::uint8_t>& data, int min_code_size,
-                                     std::vector<std::size_t>* resets = nullptr) {
-  const int clear_code = 1 << min_code_size;
-  const int end_code = clear_code + 1;
+// Reads the codes of LZW data and rebuilds the indices they stand for.
+class LzwDecoder {
+ public:
+  LzwDecoder(const std::vector<std::uint8_t>& data, int min_code_size)
+      : data_(data),
+        min_code_size_(min_code_size),
+        clear_code_(1 << min_code_size),
+        end_code_(clear_code_ + 1) {
+    reset();
+  }
+
+  // `resets`, where given, collects how many indices had come out at each clear code after
+  // the first.
+  std::vector<std::uint8_t> decode(std::vector<std::size_t>* resets) {
+    int previous = -1;
+    for (int code = read_code(); code != end_code_; code = read_code()) {
+      if (code == clear_code_) {
+        if (resets && bit_ > static_cast<std::size_t>(width_)) resets->push_back(out_.size());
+        reset();
+        previous = -1;
+        continue;
+      }
+      const bool known = code < static_cast<int>(table_.size()) && code != clear_code_;
+      if (!known && (code != static_cast<int>(table_.size()) || previous < 0)) {
+        throw std::runtime_error("LZW code " + std::to_string(code) + " is not in the table");
+      }
+      if (previous >= 0 && table_.size() < 4096) add_string(previous, code, known);
+      put(code);
+      previous = code;
+    }
+    if (bit_ + 8 <= data_.size() * 8) throw std::runtime_error("bytes after the end code");
+    return std::move(out_);
+  }
+
+ private:
   // A string is the string of its prefix code and one more index.
   struct String {
     int prefix;
     std::uint8_t first, last;
     std::size_t length;
   };
-  std::vector<String> table;
-  int width = 0;
-  auto reset = [&] {
-    table.assign(static_cast<std::size_t>(end_code + 1), {});
-    for (int i = 0; i < clear_code; ++i) {
-      table[static_cast<std::size_t>(i)] = {-1, std::uint8_t(i), std::uint8_t(i), 1};
+
+  const String& string(int code) const { return table_[static_cast<std::size_t>(code)]; }
+
+  void reset() {
+    table_.assign(static_cast<std::size_t>(end_code_ + 1), {});
+    for (int i = 0; i < clear_code_; ++i) {
+      table_[static_cast<std::size_t>(i)] = {-1, std::uint8_t(i), std::uint8_t(i), 1};
     }
-    width = min_code_size + 1;
-  };
-  reset();
-  std::size_t bit = 0;
-  auto read_code = [&] {
+    width_ = min_code_size_ + 1;
+  }
+
+  int read_code() {
     int code = 0;
-    for (int i = 0; i < width; ++i, ++bit) {
-      if (bit / 8 >= data.size()) throw std::runtime_error("the LZW data ends without end code");
-      code |= ((data[bit / 8] >> (bit % 8)) & 1) << i;
+    for (int i = 0; i < width_; ++i, ++bit_) {
+      if (bit_ / 8 >= data_.size()) throw std::runtime_error("the LZW data ends without end code");
+      code |= ((data_[bit_ / 8] >> (bit_ % 8)) & 1) << i;
     }
     return code;
-  };
-  std::vector<std::uint8_t> out;
-  auto put = [&](int code) {
-    out.resize(out.size() + table[static_cast<std::size_t>(code)].length);
-    auto at = out.end();
-    for (; code >= 0; code = table[static_cast<std::size_t>(code)].prefix) {
-      *--at = table[static_cast<std::size_t>(code)].last;
-    }
-  };
-  int previous = -1;
-  for (;;) {
-    const int code = read_code();
-    if (code == clear_code) {
-      if (resets && bit > static_cast<std::size_t>(width)) resets->push_back(out.size());
-      reset();
-      previous = -1;
-      continue;
-    }
-    if (code == end_code) break;
-    const bool known = code < static_cast<int>(table.size()) && code != clear_code;
-    if (!known && (code != static_cast<int>(table.size()) || previous < 0)) {
-      throw std::runtime_error("LZW code " + std::to_string(code) + " is not in the table");
-    }
-    if (previous >= 0 && table.size() < 4096) {
-      const String& before = table[static_cast<std::size_t>(previous)];
-      // The string just being made begins as the one before it.
-      const std::uint8_t first = known ? table[static_cast<std::size_t>(code)].first : before.first;
-      table.push_back({previous, before.first, first, before.length + 1});
-      if (table.size() == (std::size_t{1} << width) && width < 12) ++width;
-    }
-    put(code);
-    previous = code;
   }
-  if (bit + 8 <= data.size() * 8) throw std::runtime_error("bytes after the end code");
-  return out;
+
+  // The string just being made begins as the one before it.
+  void add_string(int previous, int code, bool known) {
+    const String& before = string(previous);
+    const std::uint8_t first = known ? string(code).first : before.first;
+    table_.push_back({previous, before.first, first, before.length + 1});
+    if (table_.size() == (std::size_t{1} << width_) && width_ < 12) ++width_;
+  }
+
+  void put(int code) {
+    out_.resize(out_.size() + string(code).length);
+    auto at = out_.end();
+    for (; code >= 0; code = string(code).prefix) *--at = string(code).last;
+  }
+
+  const std::vector<std::uint8_t>& data_;
+  const int min_code_size_;
+  const int clear_code_;
+  const int end_code_;
+  std::vector<String> table_;
+  int width_ = 0;
+  std::size_t bit_ = 0;
+  std::vector<std::uint8_t> out_;
+};
+
+std::vector<std::uint8_t> lzw_decode(const std::vector<std::uint8_t>& data, int min_code_size,
+                                     std::vector<std::size_t>* resets = nullptr) {
+  return LzwDecoder(data, min_code_size).decode(resets);
 }
 
 struct DecodedFrame {
@@ -133,6 +156,47 @@ struct DecodedGif {
   std::vector<DecodedFrame> frames;
 };
 
+// The frame's settings that a graphic control extension gives the next image.
+struct FrameControl {
+  int delay_cs = 0;
+  int disposal = 0;
+};
+
+void read_extension(ByteReader& in, DecodedGif& gif, FrameControl& control) {
+  const int label = in.u8();
+  const auto block = in.sub_blocks();
+  if (label == 0xF9 && block.size() == 4) {
+    control.disposal = (block[0] >> 2) & 7;
+    control.delay_cs = block[1] | (block[2] << 8);
+  } else if (label == 0xFF && block.size() >= 11 &&
+             std::string(block.begin(), block.begin() + 11) == "NETSCAPE2.0") {
+    // The identifier's sub-block, then the loop's: 1 and a count.
+    if (block.size() != 14 || block[11] != 1) throw std::runtime_error("bad loop block");
+    gif.loops = block[12] | (block[13] << 8);
+  }
+}
+
+// An image descriptor and its data, drawn onto the canvas.
+PixelRect read_image(ByteReader& in, const DecodedGif& gif, std::vector<Pixel>& canvas) {
+  PixelRect rect;
+  rect.x0 = in.u16();
+  rect.y0 = in.u16();
+  rect.x1 = rect.x0 + in.u16();
+  rect.y1 = rect.y0 + in.u16();
+  if (in.u8() != 0) throw std::runtime_error("local table or interlace");
+  const int min_code_size = in.u8();
+  const auto indices = lzw_decode(in.sub_blocks(), min_code_size);
+  const auto area = static_cast<std::size_t>(rect.x1 - rect.x0) * (rect.y1 - rect.y0);
+  if (indices.size() != area) throw std::runtime_error("the frame's pixel count is wrong");
+  std::size_t next = 0;
+  for (int y = rect.y0; y < rect.y1; ++y) {
+    for (int x = rect.x0; x < rect.x1; ++x) {
+      canvas[static_cast<std::size_t>(y) * gif.width + x] = gif.colours.at(indices[next++]);
+    }
+  }
+  return rect;
+}
+
 DecodedGif decode_gif(const std::vector<std::uint8_t>& bytes) {
   ByteReader in(bytes);
   DecodedGif gif;
@@ -148,42 +212,16 @@ DecodedGif decode_gif(const std::vector<std::uint8_t>& bytes) {
     gif.colours.push_back(console::pack({r, g, b}));
   }
   std::vector<Pixel> canvas(static_cast<std::size_t>(gif.width) * gif.height, 0);
-  int delay_cs = 0, disposal = 0;
-  for (;;) {
-    const int introducer = in.u8();
-    if (introducer == 0x3B) break;
+  FrameControl control;
+  for (int introducer = in.u8(); introducer != 0x3B; introducer = in.u8()) {
     if (introducer == 0x21) {
-      const int label = in.u8();
-      const auto block = in.sub_blocks();
-      if (label == 0xF9 && block.size() == 4) {
-        disposal = (block[0] >> 2) & 7;
-        delay_cs = block[1] | (block[2] << 8);
-      } else if (label == 0xFF && block.size() >= 11 &&
-                 std::string(block.begin(), block.begin() + 11) == "NETSCAPE2.0") {
-        // The identifier's sub-block, then the loop's: 1 and a count.
-        if (block.size() != 14 || block[11] != 1) throw std::runtime_error("bad loop block");
-        gif.loops = block[12] | (block[13] << 8);
-      }
-      continue;
+      read_extension(in, gif, control);
+    } else if (introducer == 0x2C) {
+      const PixelRect rect = read_image(in, gif, canvas);
+      gif.frames.push_back({rect, control.delay_cs, control.disposal, canvas});
+    } else {
+      throw std::runtime_error("unknown block " + std::to_string(introducer));
     }
-    if (introducer != 0x2C) throw std::runtime_error("unknown block " + std::to_string(introducer));
-    PixelRect rect;
-    rect.x0 = in.u16();
-    rect.y0 = in.u16();
-    rect.x1 = rect.x0 + in.u16();
-    rect.y1 = rect.y0 + in.u16();
-    if (in.u8() != 0) throw std::runtime_error("local table or interlace");
-    const int min_code_size = in.u8();
-    const auto indices = lzw_decode(in.sub_blocks(), min_code_size);
-    const auto area = static_cast<std::size_t>(rect.x1 - rect.x0) * (rect.y1 - rect.y0);
-    if (indices.size() != area) throw std::runtime_error("the frame's pixel count is wrong");
-    std::size_t next = 0;
-    for (int y = rect.y0; y < rect.y1; ++y) {
-      for (int x = rect.x0; x < rect.x1; ++x) {
-        canvas[static_cast<std::size_t>(y) * gif.width + x] = gif.colours.at(indices[next++]);
-      }
-    }
-    gif.frames.push_back({rect, delay_cs, disposal, canvas});
   }
   if (!in.at_end()) throw std::runtime_error("bytes after the trailer");
   return gif;

@@ -244,7 +244,7 @@ TEST_F(WindowConsole, ARequestToCloseEndsTheWait) {
     constexpr double pause_unit_ms = 1000;
     auto console = open_console(1, pause_unit_ms);
     ASSERT_TRUE(console);
-    std::thread requester([&request] {
+    std::thread requester([&request = request] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       request();
     });
