@@ -138,10 +138,10 @@ Dispatch dispatch(const FlowState& state, const KeyRow& armed, const Activity& a
 }
 
 ProgramFlow::ProgramFlow(console::Console& console, Trace& trace, std::ostream& errors)
-    : console_(console), trace_(trace), errors_(errors), activity_(start()) {
+    : console_(console), trace_(trace), errors_(errors), steps_(start()) {
   // A pause ends early for a press that is taken.
   console_.set_wake_check([this](int key) {
-    return dispatch(state_, bindings_.slots(), activity_state_, key).fate == PressFate::Taken;
+    return dispatch(state_, bindings_.slots(), activity_, key).fate == PressFate::Taken;
   });
 }
 
@@ -161,7 +161,7 @@ void ProgramFlow::enter(const FlowState& state) {
 // press is looked at.
 bool ProgramFlow::key_check() {
   while (auto key = console_.take_press()) {
-    const Dispatch press = dispatch(state_, bindings_.slots(), activity_state_, *key);
+    const Dispatch press = dispatch(state_, bindings_.slots(), activity_, *key);
     const bool taken = press.fate == PressFate::Taken;
     traced([&] { return "press F" + std::to_string(*key) + (taken ? " taken" : " dropped"); });
     if (taken) {
@@ -174,18 +174,18 @@ bool ProgramFlow::key_check() {
 
 void ProgramFlow::begin(const Action& action) {
   prepared_ = nullptr;
-  activity_state_ = {action, false};
-  activity_ = activity_of(action);
+  activity_ = {action, false};
+  steps_ = activity_of(action);
 }
 
 bool ProgramFlow::prepare() {
-  for (prepared_ = activity_.next(); prepared_; prepared_ = activity_.next()) {
+  for (prepared_ = steps_.next(); prepared_; prepared_ = steps_.next()) {
     if (const auto* mark = std::get_if<EnterState>(prepared_)) {
       enter(mark->state);
     } else if (std::holds_alternative<HoldKeys>(*prepared_)) {
-      activity_state_.keys_held = true;
+      activity_.keys_held = true;
     } else if (std::holds_alternative<ReleaseKeys>(*prepared_)) {
-      activity_state_.keys_held = false;
+      activity_.keys_held = false;
     } else {
       return true;
     }
@@ -196,10 +196,10 @@ bool ProgramFlow::prepare() {
 Next ProgramFlow::advance() {
   for (;;) {
     if (console_.closed()) return Next::Closed;
-    if (!prepared_ && !prepare()) activity_state_.running.reset();
+    if (!prepared_ && !prepare()) activity_.running.reset();
     if (state_.stage == Stage::Halted) return Next::Halted;
     if (state_.stage == Stage::Launched) return Next::Launched;
-    if (!activity_state_.keys_held && key_check()) continue;
+    if (!activity_.keys_held && key_check()) continue;
     return prepared_ ? Next::Step : Next::KeyWait;
   }
 }

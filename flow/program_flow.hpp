@@ -116,7 +116,7 @@ class ProgramFlow {
 
   const FlowState& state() const { return state_; }
   const KeyBindings& bindings() const { return bindings_; }
-  const Activity& activity() const { return activity_state_; }
+  const Activity& activity() const { return activity_; }
 
  private:
   using Steps = Generator<Step>;
@@ -136,8 +136,8 @@ class ProgramFlow {
   KeyBindings bindings_;
   FlowState state_;
   std::function<void(const FlowState&)> observer_;
-  Steps activity_;
-  Activity activity_state_;
+  Steps steps_;
+  Activity activity_;
   const Step* prepared_ = nullptr;
   std::string last_line_;
 };
