@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {
@@ -104,6 +105,39 @@ TEST(ScriptFiles, EveryScriptEndsTheHeadlessRunAndABadOneSaysWhy) {
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.name << ": " << outcome.err;
     EXPECT_EQ(outcome.err, replaced(c.error, "<script>", script.string())) << c.name;
   }
+  fs::remove_all(folder);
+}
+
+// A Windows KAZEMIRO.exe found on PATH starts through the wine found there, in its own folder;
+// without wine the failed start says why in one line and the category menu goes on.
+TEST(WindowsProgram, StartsThroughWineOrSaysThatWineIsMissing) {
+  const fs::path folder = testing::fresh_folder("windows-program");
+  const fs::path bin = folder / "bin";
+  fs::create_directory(bin);
+  const fs::path program = bin / "KAZEMIRO.exe";
+  std::ofstream(program, std::ios::binary) << "MZ\x90\0\x03\0\0\0";
+  fs::permissions(program, fs::perms::owner_all);
+  const std::string to_launch = "until MainMenuWaiting\n" + testing::into_category_prompted(4) +
+                                "press F1\nuntil EntryRunning 4 1\n";
+  const std::string environment = "env PATH='" + bin.string() + "'";
+
+  const auto without = testing::run_kuimaru("--headless --script -",
+                                            to_launch + "until CategoryWaiting 4\n", environment);
+  EXPECT_EQ(without.exit_code, 0);
+  EXPECT_EQ(without.err, "kuimaru: cannot start KAZEMIRO.exe: " + program.string() +
+                             ": a Windows program, and wine was not found\n");
+
+  // The fake wine comes first on PATH; the system's folders after it give it its tools.
+  const fs::path record = folder / "record";
+  testing::write_executable(bin / "wine", "#!/bin/sh\n{ echo \"$# $*\"; pwd; } > '" +
+                                              record.string() + ".part' && mv '" + record.string() +
+                                              ".part' '" + record.string() + "'\n");
+  const auto with = testing::run_kuimaru("--headless --script -", to_launch + "steps 1000\n",
+                                         "env PATH='" + bin.string() + ":/usr/bin:/bin'");
+  EXPECT_EQ(with.exit_code, 0) << with.err;
+  EXPECT_EQ(with.err, "");
+  ASSERT_TRUE(testing::wait_for_file(record));
+  EXPECT_EQ(testing::file_text(record), "1 " + program.string() + "\n" + bin.string() + "\n");
   fs::remove_all(folder);
 }
 
