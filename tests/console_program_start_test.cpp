@@ -93,6 +93,24 @@ class ProgramStart : public ::testing::Test {
     return fields;
   }
 
+  // The record's arguments, words and working folder, which a test knows beforehand.
+  std::map<std::string, std::string> known_fields(const std::string& tag) const {
+    auto record = wait_for_record(tag);
+    record.erase("descriptors");
+    return record;
+  }
+  std::vector<int> descriptors_of(const std::string& tag) const {
+    std::istringstream descriptors(wait_for_record(tag)["descriptors"]);
+    std::vector<int> open;
+    for (int descriptor; descriptors >> descriptor;) open.push_back(descriptor);
+    return open;
+  }
+  std::map<std::string, std::string> expected_fields(const std::string& words,
+                                                     const fs::path& folder) const {
+    return {
+        {"arguments", words.empty() ? "0" : "1"}, {"words", words}, {"folder", folder.string()}};
+  }
+
   std::string path_of(std::initializer_list<const char*> subs) const {
     std::string path;
     for (const char* name : subs) path += (path.empty() ? "" : ":") + sub(name).string();
@@ -220,15 +238,10 @@ TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOu
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
   ::close(leaked);
   ASSERT_TRUE(outcome.started) << outcome.reason;
-  const auto record = wait_for_record("own");
-  ASSERT_FALSE(record.empty()) << "the program left no record";
-  EXPECT_EQ(record.at("arguments"), "0");
-  EXPECT_EQ(fs::path(record.at("folder")), sub("own"));
-  std::istringstream descriptors(record.at("descriptors"));
-  std::vector<int> open;
-  for (int descriptor; descriptors >> descriptor;) open.push_back(descriptor);
+  EXPECT_EQ(known_fields("own"), expected_fields("", sub("own")));
+  const std::vector<int> open = descriptors_of("own");
   EXPECT_FALSE(open.empty()) << "no descriptors were recorded";
-  EXPECT_EQ(std::count(open.begin(), open.end(), leaked), 0) << record.at("descriptors");
+  EXPECT_EQ(std::count(open.begin(), open.end(), leaked), 0);
   EXPECT_FALSE(fs::exists(record_of("path1")));
 }
 
@@ -236,9 +249,7 @@ TEST_F(ProgramStart, StartsAProgramFoundOnPathInItsFolder) {
   fake_program("path2", "path2");
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1", "path2"}));
   ASSERT_TRUE(outcome.started) << outcome.reason;
-  const auto record = wait_for_record("path2");
-  EXPECT_EQ(record.at("arguments"), "0");
-  EXPECT_EQ(fs::path(record.at("folder")), sub("path2"));
+  EXPECT_EQ(known_fields("path2"), expected_fields("", sub("path2")));
 }
 
 // Each reason says what happened to the file that was there.
@@ -293,11 +304,7 @@ TEST_F(ProgramStart, AWindowsProgramStartsThroughWine) {
     fs::current_path(sub("elsewhere"));
     const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
     ASSERT_TRUE(outcome.started) << outcome.reason;
-    const auto record = wait_for_record("wine");
-    ASSERT_FALSE(record.empty()) << "wine left no record";
-    EXPECT_EQ(record.at("arguments"), "1");
-    EXPECT_EQ(record.at("words"), file.string());
-    EXPECT_EQ(fs::path(record.at("folder")), sub("own"));
+    EXPECT_EQ(known_fields("wine"), expected_fields(file.string(), sub("own")));
     fs::remove(record_of("wine"));
   }
 }
