@@ -61,8 +61,9 @@ std::string shown(std::string_view text) {
   for (const char c : text) {
     if (c == '\r') {
       out += "\\r";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      out += "\\x" + std::to_string(static_cast<int>(c));
+    } else if (const auto byte = static_cast<unsigned char>(c); byte < 0x20) {
+      constexpr char digits[] = "0123456789abcdef";
+      out += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
     } else {
       out += c;
     }

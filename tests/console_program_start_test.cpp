@@ -269,6 +269,8 @@ TEST_F(ProgramStart, AStartThatFailsGivesTheReason) {
        where + "its interpreter \"/nonexistent/interpreter\" was not found"},
       {"CR LF line end",    "#!/bin/sh\r\necho\r\n",
        where + "its interpreter \"/bin/sh\\r\" was not found (its lines end in CR LF)"},
+      {"control byte",      "#!/bin/sh\x01\n",
+       where + "its interpreter \"/bin/sh\\x01\" was not found"},
       {"neither script nor program", "just text\n",
        where + std::strerror(ENOEXEC)},
   };
