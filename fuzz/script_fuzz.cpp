@@ -22,8 +22,10 @@ namespace {
 
 using namespace kuimaru;
 
-// Enough to reach every state from any other, few enough to keep each input quick.
+// Enough to reach every state from any other, few enough to keep each input quick: at most
+// this many commands, each performing at most this many steps.
 constexpr std::uint64_t fuzz_step_limit = 20'000;
+constexpr std::size_t fuzz_command_limit = 64;
 
 class ShotFolder {
  public:
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const flow::ScriptError&) {
     return 0;
   }
+  if (commands.size() > fuzz_command_limit) commands.resize(fuzz_command_limit);
   for (auto& command : commands) {
     if (command.kind == flow::ScriptCommand::Kind::Shot) command.file = shots.file();
   }
