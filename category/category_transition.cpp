@@ -67,7 +67,7 @@ struct CategoryTransitionRow {
   UpTo<Rect, 2> erase_boxes;
   UpTo<SweepPass, 2> sweep_passes;
   std::optional<std::string_view> label_text;  // none: the board's key label
-  int blank_run;
+  std::size_t blank_run;                       // blanks over the key-bar row from column 0
   std::array<std::string_view, 5> key_bar_captions;
   std::string_view prompt;
 };
@@ -139,12 +139,6 @@ constexpr Colours prompt_text{1, std::nullopt, 0};
 constexpr int first_caption_column = 2;
 constexpr int caption_pitch = 11;  // text columns from one key cap to the next
 constexpr int key_caps = 5;
-
-constexpr std::string_view blanks =
-    "                                                                 ";
-static_assert(std::ranges::all_of(category_transition_table, [](const CategoryTransitionRow& row) {
-  return static_cast<std::size_t>(row.blank_run) <= blanks.size();
-}));
 
 const CategoryTransitionRow& transition_row(int k) {
   return category_transition_table.at(static_cast<std::size_t>(k - 1));
@@ -224,8 +218,7 @@ Operations category_transition(int k) {
   out.push_back(highlight_text);
   entry_texts(out, board, menu::item_caption_column, &menu::MenuItem::caption);
 
-  console::text_at(out, 0, menu::key_bar_row,
-                   blanks.substr(0, static_cast<std::size_t>(row.blank_run)));
+  console::text_at(out, 0, menu::key_bar_row, console::blanks(row.blank_run));
   out.push_back(key_text);
   for (int i = 0; i < key_caps; ++i) menu::KeyCap{.i = i}.draw(out);
   for (int i = 0; i < key_caps; ++i) {

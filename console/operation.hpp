@@ -3,7 +3,9 @@
 // The console's operations as values. Every picture of the system is a list of these,
 // performed one at a time by the console; the flow looks at the function keys between them.
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -50,9 +52,11 @@ struct Locate {
 };
 
 // A caption in UTF-8, printed from the cursor in the current foreground colour and text mode.
-// Texts are the system's constant captions, so a view is enough.
+// The operation keeps its own copy, so a caption made at run time outlives its maker.
 struct Print {
-  std::string_view text;
+  Print() = default;
+  Print(std::string_view caption) : text(caption) {}  // NOLINT(google-explicit-constructor)
+  std::string text;
 };
 
 struct Line {
@@ -100,7 +104,10 @@ struct Pause {
 
 // Starts another program, by a file name without a folder, in place of this one.
 struct StartProgram {
-  std::string_view name;
+  StartProgram() = default;
+  StartProgram(std::string_view file_name)
+      : name(file_name) {}  // NOLINT(google-explicit-constructor)
+  std::string name;
 };
 
 // Nothing more is drawn and no key is acted upon.
@@ -112,6 +119,11 @@ using Operation =
 
 // A picture: a fixed sequence of operations.
 using Operations = std::vector<Operation>;
+
+// A run of n blanks, which overwrites what the text layer shows there.
+inline std::string blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
 
 // "Text at (column, row)" is two operations: the cursor, then the text.
 inline void text_at(Operations& out, int column, int row, std::string_view text) {

@@ -1,6 +1,7 @@
 #include "menu/key_bar.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "menu/menu_board.hpp"
@@ -25,8 +26,7 @@ constexpr Real white_area_past_SP2 = 16;
 constexpr TextStyle key_bar_style{0, 4};
 
 // Blanks over columns 0 to 52 of the key-bar row, where a category's key bar left its captions.
-constexpr std::string_view key_bar_blanks = "                                                     ";
-static_assert(key_bar_blanks.size() == 53);
+constexpr std::size_t key_bar_blank_run = 53;
 
 struct Caption {
   int column;
@@ -76,7 +76,7 @@ console::Operations key_bar_caps() {
   console::Operations out;
   // The blanks go out in the state the board left.
   TextPrinter texts(out, item_caption_style);
-  console::text_at(out, 0, key_bar_row, key_bar_blanks);
+  console::text_at(out, 0, key_bar_row, console::blanks(key_bar_blank_run));
   texts.set(key_bar_style);
   for (int i = 0; i < 4; ++i) KeyCap{.i = i}.draw(out);
   return out;
