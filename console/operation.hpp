@@ -23,6 +23,32 @@ inline constexpr int cell_width = 8;
 inline constexpr int cell_height = 18;
 inline constexpr int palette_size = 16;
 
+// The palette's entries by the classic colours they start with, in their order.
+namespace palette {
+inline constexpr int black = 0;
+inline constexpr int blue = 1;
+inline constexpr int green = 2;
+inline constexpr int cyan = 3;
+inline constexpr int red = 4;
+inline constexpr int magenta = 5;
+inline constexpr int brown = 6;
+inline constexpr int light_grey = 7;
+inline constexpr int dark_grey = 8;
+inline constexpr int light_blue = 9;
+inline constexpr int light_green = 10;
+inline constexpr int light_cyan = 11;
+inline constexpr int light_red = 12;
+inline constexpr int light_magenta = 13;
+inline constexpr int yellow = 14;
+inline constexpr int white = 15;
+static_assert(white == palette_size - 1);
+
+// Entry 1 is never shown as its blue: the mascot paints through it in the colours it gives it
+// one after another, and from the title banner on it holds the grey of the menus' shadows.
+inline constexpr int mascot_paint = blue;
+inline constexpr int grey = blue;
+}  // namespace palette
+
 // Foreground, background and text mode; each is changed only where given.
 struct Colours {
   std::optional<int> foreground;
@@ -123,6 +149,11 @@ using Operations = std::vector<Operation>;
 // A run of n blanks, which overwrites what the text layer shows there.
 inline std::string blanks(std::size_t n) {
   return std::string(n, ' ');
+}
+
+// Adds a picture's operations at the end of a larger picture.
+inline void append(Operations& out, const Operations& picture) {
+  out.insert(out.end(), picture.begin(), picture.end());
 }
 
 // "Text at (column, row)" is two operations: the cursor, then the text.

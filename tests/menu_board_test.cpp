@@ -286,7 +286,7 @@ struct ShadowPixel {
   const char* what;
 };
 
-// ShadowBox{100, 100, 46, 1, C}: left 100, top 118, right 146, bottom 133.
+// shadow_box(100, 100, 46, 1, C): left 100, top 118, right 146, bottom 133.
 // clang-format off
 constexpr ShadowPixel shadow_box_pixels[] = {
     {100, 118, Expect::Outline, "top left corner"},
@@ -322,9 +322,7 @@ class ShadowBoxPixels : public ::testing::TestWithParam<int> {};
 TEST_P(ShadowBoxPixels, OutlineStays14AndTheShadowTakesC) {
   const int C = GetParam();
   Screen s;
-  Operations out;
-  ShadowBox{100, 100, 46, 1, C}.draw(out);
-  s.render(out);
+  s.render(shadow_box(100, 100, 46, 1, C));
   for (const ShadowPixel& p : shadow_box_pixels) {
     const Rgb expected = p.expect == Expect::Outline  ? colour(14)
                          : p.expect == Expect::Shadow ? colour(C)
