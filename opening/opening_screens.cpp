@@ -76,7 +76,7 @@ void entrance_frame(Operations& out, int J) {
 
 Operations title_banner(Real PPX, Real PPY, Real TX) {
   Operations out{
-      PaletteEntry{palette::grey, 150, 150, 150},
+      banner_grey,
       Box{PPX, PPY, PPX + TX, PPY + banner_height, banner_outline_colour},
   };
   // The shadow: first the four lines under the box, each one pixel further down and right,

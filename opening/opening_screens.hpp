@@ -11,6 +11,10 @@ namespace kuimaru::opening {
 // entry 1 grey, the mascot at origin (519, 269).
 console::Operations opening_screens();
 
+// The grey that the title banner puts into palette entry 1; the menus' shadows and texts show
+// it from then on.
+inline constexpr console::PaletteEntry banner_grey{console::palette::grey, 150, 150, 150};
+
 // The TitleBanner: the grey banner at the top, left edge PPX, top edge PPY, width TX, with its
 // four-pixel green shadow and its three captions. Sets palette entry 1 to the grey first.
 console::Operations title_banner(console::Real PPX = 112, console::Real PPY = 12,
