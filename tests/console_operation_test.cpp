@@ -10,6 +10,7 @@
 #include "console/operation.hpp"
 #include "console/operation_text.hpp"
 #include "console/text_style.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -17,20 +18,20 @@ namespace {
 // Captions made at run time, each from a temporary that is gone once text_at returns; the
 // litter afterwards takes the freed memory over, so a caption that only pointed at it would
 // read the litter (or, under the address sanitizer, fail).
+std::string heading(int k) {
+  return "【カテゴリ" + std::to_string(k) + "の見出しを表示します】";
+}
+
 TEST(PrintOperation, KeepsACaptionMadeAtRunTime) {
   Operations out;
-  for (int k = 1; k <= 4; ++k) {
-    text_at(out, 2, k, "【カテゴリ" + std::to_string(k) + "の見出しを表示します】");
-  }
+  for (int k = 1; k <= 4; ++k) text_at(out, 2, k, heading(k));
   const std::vector<std::string> litter(16, std::string(64, 'x'));
-  ASSERT_EQ(out.size(), 8U);
+  std::vector<std::string> expected;
   for (int k = 1; k <= 4; ++k) {
-    const Operation& print = out[static_cast<std::size_t>(2 * k - 1)];
-    ASSERT_TRUE(std::holds_alternative<Print>(print));
-    const std::string caption = "【カテゴリ" + std::to_string(k) + "の見出しを表示します】";
-    EXPECT_EQ(std::get<Print>(print).text, caption);
-    EXPECT_EQ(describe(print, {}), "print 0 0 0 0 \"" + caption + "\"");
+    expected.push_back("locate 2 " + std::to_string(k));
+    expected.push_back("print 0 0 0 0 \"" + heading(k) + "\"");
   }
+  EXPECT_EQ(testing::described(out), expected);
   EXPECT_EQ(litter.front(), std::string(64, 'x'));
 }
 
@@ -69,10 +70,18 @@ struct PrinterCase {
   std::vector<std::string> colour_steps;
 };
 
-std::vector<std::string> colour_steps(const Operations& operations) {
-  std::vector<std::string> steps;
-  for (const Operation& operation : operations) steps.push_back(describe(operation, {}));
-  return steps;
+// The colour steps that a printer puts out for the case's changes.
+std::vector<std::string> printed(const PrinterCase& c) {
+  Operations out;
+  TextPrinter texts(out, c.in_force);
+  for (const StyleChange& change : c.changes) {
+    if (change.whole) {
+      texts.restate(change.style);
+    } else {
+      texts.set(change.style);
+    }
+  }
+  return testing::described(out);
 }
 
 TEST(TextPrinter, ChangesOnlyWhatDiffersUnlessItRestates) {
@@ -101,18 +110,7 @@ TEST(TextPrinter, ChangesOnlyWhatDiffersUnlessItRestates) {
        {{true, grey_mode_0}, {false, grey_mode_0}},
        {"color 1 - 0"}},
   };
-  for (const PrinterCase& c : cases) {
-    Operations out;
-    TextPrinter texts(out, c.in_force);
-    for (const StyleChange& change : c.changes) {
-      if (change.whole) {
-        texts.restate(change.style);
-      } else {
-        texts.set(change.style);
-      }
-    }
-    EXPECT_EQ(colour_steps(out), c.colour_steps) << c.name;
-  }
+  for (const PrinterCase& c : cases) EXPECT_EQ(printed(c), c.colour_steps) << c.name;
 }
 
 TEST(TextPrinter, PrintsEachTextAtItsCellAfterItsStyle) {
@@ -120,7 +118,7 @@ TEST(TextPrinter, PrintsEachTextAtItsCellAfterItsStyle) {
   TextPrinter texts(out, key_style);
   texts.text_at(3, 4, "ご注意！", {palette::green, 4});
   texts.text_at(5, 6, "体験版");
-  EXPECT_EQ(colour_steps(out),
+  EXPECT_EQ(testing::described(out),
             (std::vector<std::string>{"color 2 - -", "locate 3 4", "print 0 0 0 0 \"ご注意！\"",
                                       "locate 5 6", "print 0 0 0 0 \"体験版\""}));
 }
