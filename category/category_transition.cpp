@@ -152,15 +152,18 @@ Real right_edge(RightEdge rule, Real I) {
 }
 
 // White outlines closing in on the pressed key cap, with no pause between them.
-void key_cap_press(Operations& out, const CategoryTransitionRow& row) {
+Operations key_cap_press(const CategoryTransitionRow& row) {
+  Operations out;
   for (Real I = 1; I <= press_outlines; ++I) {
     out.push_back(
         Box{row.XL + I, press_top_base + I, row.XR - I, press_bottom_base - I, press_colour});
   }
+  return out;
 }
 
 // Every pass runs to its limit, also after the corners of its outlines have crossed.
-void category_sweep(Operations& out, const CategoryTransitionRow& row) {
+Operations category_sweep(const CategoryTransitionRow& row) {
+  Operations out;
   for (const SweepPass& pass : row.sweep_passes) {
     for (Real I = 1; I <= pass.limit; I += 2) {
       for (const Band& band : pass.bands) {
@@ -170,11 +173,12 @@ void category_sweep(Operations& out, const CategoryTransitionRow& row) {
       if (pass.pause) out.push_back(Pause{*pass.pause});
     }
   }
+  return out;
 }
 
 // The entries' boxes filled, with grey shadows in place of the board's yellow ones.
-void highlighted_boxes(Operations& out, const menu::Category& board, Real left, Real width,
-                       int fill_colour) {
+Operations highlighted_boxes(const menu::Category& board, Real left, Real width, int fill_colour) {
+  Operations out;
   const auto entries = static_cast<int>(board.entries.size());
   for (Real I = 0; I < entries; ++I) {
     const Real top = board.first_entry_top + menu::row_pitch * I;
@@ -182,6 +186,7 @@ void highlighted_boxes(Operations& out, const menu::Category& board, Real left, 
     console::append(
         out, menu::shadow_box(left, board.first_entry_top, width, I, highlighted_shadow_colour));
   }
+  return out;
 }
 
 void entry_texts(TextPrinter& texts, const menu::Category& board, int column,
@@ -201,12 +206,12 @@ Operations category_transition(int k) {
   Operations out;
   TextPrinter texts(out);
 
-  key_cap_press(out, row);
+  console::append(out, key_cap_press(row));
   out.push_back(Pause{WAITIME});
   for (const Rect& r : row.erase_boxes) {
     out.push_back(FilledBox{r.x1, r.y1, r.x2, r.y2, erase_colour});
   }
-  category_sweep(out, row);
+  console::append(out, category_sweep(row));
 
   out.push_back(FilledBox{key_box_blank_left, TC, key_box_blank_right, TC + key_box_blank_height,
                           key_box_blank_colour});
@@ -218,9 +223,10 @@ Operations category_transition(int k) {
                           TC + menu::box_bottom_offset, caption_box_colour});
   texts.text_at(menu::category_caption_column, board.label_row, board.caption);
 
-  highlighted_boxes(out, board, menu::item_key_box_left, menu::item_key_box_width,
-                    item_key_box_colour);
-  highlighted_boxes(out, board, menu::item_box_left, board.item_box_width, item_box_colour);
+  console::append(out, highlighted_boxes(board, menu::item_key_box_left, menu::item_key_box_width,
+                                         item_key_box_colour));
+  console::append(
+      out, highlighted_boxes(board, menu::item_box_left, board.item_box_width, item_box_colour));
   texts.restate(console::key_style);
   entry_texts(texts, board, menu::item_key_column, &menu::MenuItem::key_label);
   texts.restate(highlight_style);

@@ -1,5 +1,7 @@
 #include "menu/menu_board.hpp"
 
+#include <optional>
+
 namespace kuimaru::menu {
 namespace {
 
@@ -66,16 +68,22 @@ constexpr std::array<Category, category_count> categories{{
 }};
 // clang-format on
 
-// The three-pixel shadow below and to the right of a box, each pair of lines one pixel right
-// of and below the one before; the first pair lies on the box's own bottom and right edges.
-void shadow(Operations& out, Real left, Real top, Real right, Real bottom, int colour) {
+// A box followed by its three-pixel shadow below and to the right, each pair of lines one pixel
+// right of and below the one before; the first pair lies on the box's own bottom and right edges.
+Operations shadowed(const console::Operation& box, Real left, Real top, Real right, Real bottom,
+                    int colour) {
+  Operations out{box};
   for (int j = 0; j < 3; ++j) {
     out.push_back(Line{left + j, bottom + j, right + j, bottom + j, colour});
     out.push_back(Line{right + j, top + j, right + j, bottom + j, colour});
   }
+  return out;
 }
 
-void draw_category(Operations& out, TextPrinter& texts, const Category& c) {
+// One category of the board; `in_force` is the text style that the picture before it left.
+Operations board_category(const Category& c, std::optional<console::TextStyle> in_force) {
+  Operations out;
+  TextPrinter texts(out, in_force);
   const auto entries = static_cast<int>(c.entries.size());
   const auto print_key_label = [&] {
     texts.text_at(category_key_column, c.label_row, c.key_label, console::key_style);
@@ -108,6 +116,7 @@ void draw_category(Operations& out, TextPrinter& texts, const Category& c) {
     texts.text_at(item_caption_column, c.first_entry_row + i, c.entries[i].caption,
                   item_caption_style);
   }
+  return out;
 }
 
 }  // namespace
@@ -120,24 +129,25 @@ Operations shadow_box(Real Y, Real T, Real HABA, Real I, int C) {
   const Real top = T + row_pitch * I;
   const Real bottom = top + box_bottom_offset;
   const Real right = Y + HABA;
-  Operations out{Box{Y, top, right, bottom, box_outline_colour}};
-  shadow(out, Y, top, right, bottom, C);
-  return out;
+  return shadowed(Box{Y, top, right, bottom, box_outline_colour}, Y, top, right, bottom, C);
 }
 
 Operations filled_shadow_box(Real left, Real top, Real width, int fill_colour) {
   const Real bottom = top + box_bottom_offset;
   const Real right = left + width;
-  Operations out{FilledBox{left, top, right, bottom, fill_colour}};
-  shadow(out, left, top, right, bottom, palette::grey);
-  return out;
+  return shadowed(FilledBox{left, top, right, bottom, fill_colour}, left, top, right, bottom,
+                  palette::grey);
 }
 
 Operations menu_board() {
   Operations out;
-  // The colour state that the screen before the board left is not known here.
-  TextPrinter texts(out);
-  for (const Category& c : categories) draw_category(out, texts, c);
+  // The style that the screen before the board left is not known here; every category ends in
+  // the entries' captions.
+  std::optional<console::TextStyle> in_force;
+  for (const Category& c : categories) {
+    console::append(out, board_category(c, in_force));
+    in_force = item_caption_style;
+  }
   return out;
 }
 

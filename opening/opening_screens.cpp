@@ -42,34 +42,27 @@ constexpr int banner_shadow_colour = palette::green;
 constexpr int badge_colour = palette::green;
 constexpr int badge_shadow_colour = palette::grey;
 
-void start_up_settings(Operations& out) {
-  out.push_back(black_on_white);
-  out.push_back(Clear{0});
-  out.push_back(console::TextWindow{0, 24});
-  out.push_back(whole_picture);
-  out.push_back(Clear{4});
+Operations start_up_settings() {
+  return {black_on_white, Clear{0}, console::TextWindow{0, 24}, whole_picture, Clear{4}};
 }
 
-void welcome_captions(Operations& out) {
+Operations welcome_captions() {
+  Operations out;
   TextPrinter texts(out);
   texts.text_at(35, 7, "杭丸体験版 ", welcome_title_style);
   texts.text_at(24, 15, "杭丸が登場します拍手でお迎え下さい", welcome_style);
-  out.push_back(Pause{200});
-  out.push_back(Clear{4});
-  out.push_back(black_on_white);
+  out.insert(out.end(), {Pause{200}, Clear{4}, black_on_white});
+  return out;
 }
 
 // One frame of the entrance: a cleared white screen and the whole figure, moved 4 pixels up
 // and to the left per step of J.
-void entrance_frame(Operations& out, int J) {
-  out.push_back(Pause{30});
-  out.push_back(Clear{0});
-  out.push_back(whole_picture);
-  out.push_back(black_on_white);
-  out.push_back(Clear{4});
+Operations entrance_frame(int J) {
+  Operations out{Pause{30}, Clear{0}, whole_picture, black_on_white, Clear{4}};
   const int PX = 532 - J;
   const int PY = 282 - J;
   console::append(out, mascot_figure(PX, PY));
+  return out;
 }
 
 }  // namespace
@@ -111,10 +104,9 @@ Operations entrance_badge() {
 }
 
 Operations opening_screens() {
-  Operations out;
-  start_up_settings(out);
-  welcome_captions(out);
-  for (int J = 1; J <= 16; J += 4) entrance_frame(out, J);
+  Operations out = start_up_settings();
+  console::append(out, welcome_captions());
+  for (int J = 1; J <= 16; J += 4) console::append(out, entrance_frame(J));
   console::append(out, title_banner());
   console::append(out, entrance_badge());
   return out;
