@@ -15,11 +15,13 @@ namespace kuimaru::category {
 namespace {
 
 using console::Box;
-using console::Colours;
 using console::FilledBox;
 using console::Operations;
 using console::Pause;
 using console::Real;
+using console::TextPrinter;
+using console::TextStyle;
+namespace palette = console::palette;
 
 // A short constant list of at most N items, written in place in the table.
 template <typename T, std::size_t N>
@@ -67,12 +69,12 @@ struct CategoryTransitionRow {
   UpTo<Rect, 2> erase_boxes;
   UpTo<SweepPass, 2> sweep_passes;
   std::optional<std::string_view> label_text;  // none: the board's key label
-  int blank_run;
+  std::size_t blank_run;                       // blanks over the key-bar row from column 0
   std::array<std::string_view, 5> key_bar_captions;
   std::string_view prompt;
 };
 
-using CategoryTransitionTable = std::array<CategoryTransitionRow, 4>;
+using CategoryTransitionTable = std::array<CategoryTransitionRow, menu::category_count>;
 
 using enum RightEdge;
 
@@ -119,32 +121,27 @@ constexpr Real press_top_base = 411;
 constexpr Real press_bottom_base = 432;
 constexpr Real sweep_left_base = 120;
 constexpr Real sweep_right_base = 450;
-constexpr int white = 15;
-constexpr int sweep_colour = 14;
+constexpr int press_colour = palette::white;
+constexpr int erase_colour = palette::white;
+constexpr int sweep_colour = palette::yellow;
 
 // The blank over the chosen category's key box takes its shadow too.
 constexpr Real key_box_blank_left = 120;
 constexpr Real key_box_blank_right = 174;
 constexpr Real key_box_blank_height = 18;
 
-constexpr int caption_box_colour = 5;
-constexpr int item_key_box_colour = 14;
-constexpr int item_box_colour = 10;
-constexpr int grey = 1;
+constexpr int key_box_blank_colour = palette::white;
+constexpr int caption_box_colour = palette::magenta;
+constexpr int item_key_box_colour = palette::yellow;
+constexpr int item_box_colour = palette::light_green;
+constexpr int highlighted_shadow_colour = palette::grey;
 
-constexpr Colours highlight_text{7, std::nullopt, 4};
-constexpr Colours key_text{0, std::nullopt, 4};
-constexpr Colours prompt_text{1, std::nullopt, 0};
+constexpr TextStyle highlight_style{palette::light_grey, 4};
+constexpr TextStyle prompt_style{palette::grey, 0};
 
 constexpr int first_caption_column = 2;
 constexpr int caption_pitch = 11;  // text columns from one key cap to the next
 constexpr int key_caps = 5;
-
-constexpr std::string_view blanks =
-    "                                                                 ";
-static_assert(std::ranges::all_of(category_transition_table, [](const CategoryTransitionRow& row) {
-  return static_cast<std::size_t>(row.blank_run) <= blanks.size();
-}));
 
 const CategoryTransitionRow& transition_row(int k) {
   return category_transition_table.at(static_cast<std::size_t>(k - 1));
@@ -155,14 +152,18 @@ Real right_edge(RightEdge rule, Real I) {
 }
 
 // White outlines closing in on the pressed key cap, with no pause between them.
-void key_cap_press(Operations& out, const CategoryTransitionRow& row) {
+Operations key_cap_press(const CategoryTransitionRow& row) {
+  Operations out;
   for (Real I = 1; I <= press_outlines; ++I) {
-    out.push_back(Box{row.XL + I, press_top_base + I, row.XR - I, press_bottom_base - I, white});
+    out.push_back(
+        Box{row.XL + I, press_top_base + I, row.XR - I, press_bottom_base - I, press_colour});
   }
+  return out;
 }
 
 // Every pass runs to its limit, also after the corners of its outlines have crossed.
-void category_sweep(Operations& out, const CategoryTransitionRow& row) {
+Operations category_sweep(const CategoryTransitionRow& row) {
+  Operations out;
   for (const SweepPass& pass : row.sweep_passes) {
     for (Real I = 1; I <= pass.limit; I += 2) {
       for (const Band& band : pass.bands) {
@@ -172,74 +173,81 @@ void category_sweep(Operations& out, const CategoryTransitionRow& row) {
       if (pass.pause) out.push_back(Pause{*pass.pause});
     }
   }
+  return out;
 }
 
 // The entries' boxes filled, with grey shadows in place of the board's yellow ones.
-void highlighted_boxes(Operations& out, const menu::Category& board, Real left, Real width,
-                       int fill_colour) {
+Operations highlighted_boxes(const menu::Category& board, Real left, Real width, int fill_colour) {
+  Operations out;
   const auto entries = static_cast<int>(board.entries.size());
   for (Real I = 0; I < entries; ++I) {
     const Real top = board.first_entry_top + menu::row_pitch * I;
     out.push_back(FilledBox{left, top, left + width, top + menu::box_bottom_offset, fill_colour});
-    menu::ShadowBox{left, board.first_entry_top, width, I, grey}.draw(out);
+    console::append(
+        out, menu::shadow_box(left, board.first_entry_top, width, I, highlighted_shadow_colour));
   }
+  return out;
 }
 
-void entry_texts(Operations& out, const menu::Category& board, int column,
+void entry_texts(TextPrinter& texts, const menu::Category& board, int column,
                  std::string_view menu::MenuItem::*text) {
   for (std::size_t i = 0; i < board.entries.size(); ++i) {
-    console::text_at(out, column, board.first_entry_row + static_cast<int>(i),
-                     board.entries[i].*text);
+    texts.text_at(column, board.first_entry_row + static_cast<int>(i), board.entries[i].*text);
   }
 }
 
 }  // namespace
 
+// Every text style is set whole, also where it is in force already.
 Operations category_transition(int k) {
   const CategoryTransitionRow& row = transition_row(k);
   const menu::Category& board = menu::category(k);
   const Real TC = board.label_top;
   Operations out;
+  TextPrinter texts(out);
 
-  key_cap_press(out, row);
+  console::append(out, key_cap_press(row));
   out.push_back(Pause{WAITIME});
-  for (const Rect& r : row.erase_boxes) out.push_back(FilledBox{r.x1, r.y1, r.x2, r.y2, white});
-  category_sweep(out, row);
+  for (const Rect& r : row.erase_boxes) {
+    out.push_back(FilledBox{r.x1, r.y1, r.x2, r.y2, erase_colour});
+  }
+  console::append(out, category_sweep(row));
 
-  out.push_back(
-      FilledBox{key_box_blank_left, TC, key_box_blank_right, TC + key_box_blank_height, white});
-  out.push_back(highlight_text);
-  console::text_at(out, menu::category_key_column, board.label_row,
-                   row.label_text.value_or(board.key_label));
+  out.push_back(FilledBox{key_box_blank_left, TC, key_box_blank_right, TC + key_box_blank_height,
+                          key_box_blank_colour});
+  texts.restate(highlight_style);
+  texts.text_at(menu::category_key_column, board.label_row,
+                row.label_text.value_or(board.key_label));
   out.push_back(FilledBox{menu::category_caption_box_left, TC,
                           menu::category_caption_box_left + menu::category_caption_box_width,
                           TC + menu::box_bottom_offset, caption_box_colour});
-  console::text_at(out, menu::category_caption_column, board.label_row, board.caption);
+  texts.text_at(menu::category_caption_column, board.label_row, board.caption);
 
-  highlighted_boxes(out, board, menu::item_key_box_left, menu::item_key_box_width,
-                    item_key_box_colour);
-  highlighted_boxes(out, board, menu::item_box_left, board.item_box_width, item_box_colour);
-  out.push_back(key_text);
-  entry_texts(out, board, menu::item_key_column, &menu::MenuItem::key_label);
-  out.push_back(highlight_text);
-  entry_texts(out, board, menu::item_caption_column, &menu::MenuItem::caption);
+  console::append(out, highlighted_boxes(board, menu::item_key_box_left, menu::item_key_box_width,
+                                         item_key_box_colour));
+  console::append(
+      out, highlighted_boxes(board, menu::item_box_left, board.item_box_width, item_box_colour));
+  texts.restate(console::key_style);
+  entry_texts(texts, board, menu::item_key_column, &menu::MenuItem::key_label);
+  texts.restate(highlight_style);
+  entry_texts(texts, board, menu::item_caption_column, &menu::MenuItem::caption);
 
-  console::text_at(out, 0, menu::key_bar_row,
-                   blanks.substr(0, static_cast<std::size_t>(row.blank_run)));
-  out.push_back(key_text);
-  for (int i = 0; i < key_caps; ++i) menu::KeyCap{.i = i}.draw(out);
+  texts.text_at(0, menu::key_bar_row, console::blanks(row.blank_run));
+  texts.restate(console::key_style);
+  for (int i = 0; i < key_caps; ++i) console::append(out, menu::key_cap(i));
   for (int i = 0; i < key_caps; ++i) {
-    console::text_at(out, first_caption_column + caption_pitch * i, menu::key_bar_row,
-                     row.key_bar_captions[static_cast<std::size_t>(i)]);
+    texts.text_at(first_caption_column + caption_pitch * i, menu::key_bar_row,
+                  row.key_bar_captions[static_cast<std::size_t>(i)]);
   }
   return out;
 }
 
 Operations category_prompt(int k) {
   Operations out;
-  out.push_back(prompt_text);
-  console::text_at(out, menu::prompt_column, menu::prompt_row, transition_row(k).prompt);
-  out.push_back(key_text);
+  TextPrinter texts(out);
+  texts.restate(prompt_style);
+  texts.text_at(menu::prompt_column, menu::prompt_row, transition_row(k).prompt);
+  texts.restate(console::key_style);
   return out;
 }
 

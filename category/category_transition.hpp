@@ -13,7 +13,7 @@ inline constexpr int WAITIME = 10;
 // key cap to the fifth caption of its key bar.
 console::Operations category_transition(int k);
 
-// The category's prompt over row 22, then colour 0, text mode 4.
+// The category's prompt over row 22, then console::key_style.
 console::Operations category_prompt(int k);
 
 }  // namespace kuimaru::category

@@ -13,13 +13,15 @@ namespace kuimaru::category {
 namespace {
 
 using console::Box;
-using console::Colours;
 using console::Operations;
 using console::Pause;
 using console::Real;
+using console::TextPrinter;
+using console::TextStyle;
+namespace palette = console::palette;
 
 constexpr int flash_outlines = 20;
-constexpr int flash_colour = 15;
+constexpr int flash_colour = palette::white;
 constexpr int flash_pause = 5;
 // The flash reaches over the ItemBox's shadow.
 constexpr Real shadow_depth = 3;
@@ -27,15 +29,22 @@ constexpr Real shadow_depth = 3;
 struct ClosingCaption {
   int column;
   int row;
-  int foreground;
+  TextStyle style;
   std::string_view text;
 };
 
+// Only the foreground is given: the background and the text mode stay as the category menu
+// left them.
+constexpr TextStyle closing_style{palette::grey, std::nullopt};
+constexpr TextStyle cheer_style{palette::green, std::nullopt};
+constexpr TextStyle closing_end_style{palette::black, std::nullopt};
+constexpr TextStyle start_failure_style{palette::light_red, 0};
+
 // clang-format off
 constexpr std::array<ClosingCaption, 3> closing_captions{{
-    {30,  8, 1, "こんな感じです"},
-    {10, 12, 1, "計算を体験してみたい方は直接アイコンをクリックして下さい。"},
-    {10, 14, 2, "さあ、今日も元気で頑張りましょう！"},
+    {30,  8, closing_style, "こんな感じです"},
+    {10, 12, closing_style, "計算を体験してみたい方は直接アイコンをクリックして下さい。"},
+    {10, 14, cheer_style,   "さあ、今日も元気で頑張りましょう！"},
 }};
 // clang-format on
 
@@ -65,25 +74,27 @@ Operations row_flash(int k, int entry) {
   return out;
 }
 
-// Only the foreground is set: the background and the text mode stay as the category menu
-// left them.
+// Every caption sets its style whole, also where it is in force already.
 Operations closing_screen() {
   Operations out{console::Clear{0}};
+  TextPrinter texts(out);
   for (const ClosingCaption& c : closing_captions) {
-    out.push_back(Colours{c.foreground, std::nullopt, std::nullopt});
-    console::text_at(out, c.column, c.row, c.text);
+    texts.restate(c.style);
+    texts.text_at(c.column, c.row, c.text);
   }
   out.push_back(closing_cursor);
-  out.push_back(Colours{0, std::nullopt, std::nullopt});
+  texts.restate(closing_end_style);
   out.push_back(console::Halt{});
   return out;
 }
 
 // Written where the category's prompt stands, over all of it.
 Operations start_failure_notice() {
-  Operations out{Colours{12, std::nullopt, 0}};
-  console::text_at(out, menu::prompt_column, menu::prompt_row, start_failure_text);
-  out.push_back(Colours{0, std::nullopt, 4});
+  Operations out;
+  TextPrinter texts(out);
+  texts.restate(start_failure_style);
+  texts.text_at(menu::prompt_column, menu::prompt_row, start_failure_text);
+  texts.restate(console::key_style);
   return out;
 }
 

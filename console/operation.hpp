@@ -3,7 +3,9 @@
 // The console's operations as values. Every picture of the system is a list of these,
 // performed one at a time by the console; the flow looks at the function keys between them.
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -20,6 +22,32 @@ inline constexpr int text_rows = 24;
 inline constexpr int cell_width = 8;
 inline constexpr int cell_height = 18;
 inline constexpr int palette_size = 16;
+
+// The palette's entries by the classic colours they start with, in their order.
+namespace palette {
+inline constexpr int black = 0;
+inline constexpr int blue = 1;
+inline constexpr int green = 2;
+inline constexpr int cyan = 3;
+inline constexpr int red = 4;
+inline constexpr int magenta = 5;
+inline constexpr int brown = 6;
+inline constexpr int light_grey = 7;
+inline constexpr int dark_grey = 8;
+inline constexpr int light_blue = 9;
+inline constexpr int light_green = 10;
+inline constexpr int light_cyan = 11;
+inline constexpr int light_red = 12;
+inline constexpr int light_magenta = 13;
+inline constexpr int yellow = 14;
+inline constexpr int white = 15;
+static_assert(white == palette_size - 1);
+
+// Entry 1 is never shown as its blue: the mascot paints through it in the colours it gives it
+// one after another, and from the title banner on it holds the grey of the menus' shadows.
+inline constexpr int mascot_paint = blue;
+inline constexpr int grey = blue;
+}  // namespace palette
 
 // Foreground, background and text mode; each is changed only where given.
 struct Colours {
@@ -50,9 +78,11 @@ struct Locate {
 };
 
 // A caption in UTF-8, printed from the cursor in the current foreground colour and text mode.
-// Texts are the system's constant captions, so a view is enough.
+// The operation keeps its own copy, so a caption made at run time outlives its maker.
 struct Print {
-  std::string_view text;
+  Print() = default;
+  Print(std::string_view caption) : text(caption) {}  // NOLINT(google-explicit-constructor)
+  std::string text;
 };
 
 struct Line {
@@ -100,7 +130,10 @@ struct Pause {
 
 // Starts another program, by a file name without a folder, in place of this one.
 struct StartProgram {
-  std::string_view name;
+  StartProgram() = default;
+  StartProgram(std::string_view file_name)
+      : name(file_name) {}  // NOLINT(google-explicit-constructor)
+  std::string name;
 };
 
 // Nothing more is drawn and no key is acted upon.
@@ -112,6 +145,16 @@ using Operation =
 
 // A picture: a fixed sequence of operations.
 using Operations = std::vector<Operation>;
+
+// A run of n blanks, which overwrites what the text layer shows there.
+inline std::string blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+
+// Adds a picture's operations at the end of a larger picture.
+inline void append(Operations& out, const Operations& picture) {
+  out.insert(out.end(), picture.begin(), picture.end());
+}
 
 // "Text at (column, row)" is two operations: the cursor, then the text.
 inline void text_at(Operations& out, int column, int row, std::string_view text) {

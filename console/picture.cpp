@@ -148,6 +148,15 @@ Whole row_reach(const EllipseShape& e, Whole y) {
   return std::max(row_offset_x(e, y), last_column);
 }
 
+// The fill's marks of a pixel.
+constexpr std::uint8_t fill_open = 0, fill_closed = 1;
+
+// The first of [from, to) holding `mark`, or `to`.
+const std::uint8_t* first_of(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t mark) {
+  const void* found = std::memchr(from, mark, static_cast<std::size_t>(to - from));
+  return found ? static_cast<const std::uint8_t*>(found) : to;
+}
+
 // The picture's columns or rows from lo to hi, both included; empty when none is in it.
 std::pair<int, int> visible_span(Whole lo, Whole hi, int size) {
   return {clamped(lo, 0, size), clamped(hi, -1, size - 1)};
@@ -283,6 +292,29 @@ void Picture::disc(Real x, Real y, Real r, Real aspect, Rgb colour) {
   damage_.include(visible_rect(e->cx - e->rx, e->cy - e->ry, e->cx + e->rx, e->cy + e->ry));
 }
 
+// The fill's marks of a row: whether each pixel is closed to it (the border colour, or painted
+// by the fill already). A row is marked from its pixels when the fill first reaches it.
+std::uint8_t* Picture::fill_marks(int y, Pixel border) {
+  std::uint8_t* marks = fill_closed_.data() + index(0, y);
+  if (!fill_row_marked_[y]) {
+    const Pixel* row = pixels_.data() + index(0, y);
+    for (int x = 0; x < picture_width; ++x) marks[x] = row[x] == border ? fill_closed : fill_open;
+    fill_row_marked_[y] = 1;
+  }
+  return marks;
+}
+
+// One seed for every run of open pixels of row y that lies in [left, end).
+void Picture::seed_open_runs(int y, int left, int end, Pixel border) {
+  if (y < 0 || y >= picture_height) return;
+  const std::uint8_t* marks = fill_marks(y, border);
+  const std::uint8_t* const stop_at = marks + end;
+  for (const std::uint8_t* p = marks + left; (p = first_of(p, stop_at, fill_open)) != stop_at;
+       p = first_of(p, stop_at, fill_closed)) {
+    fill_stack_.push_back({static_cast<int>(p - marks), y});
+  }
+}
+
 // Four-neighbour scanline fill with an explicit stack: each seed grows into the widest run of
 // open pixels in its row, and the rows above and below get one seed per open run beside it.
 // Pixels count as visited by the fill's own marks, not by colour: the fill may paint in a colour
@@ -294,46 +326,24 @@ void Picture::fill(Real x, Real y, Rgb colour, Rgb border) {
   const Pixel paint = pack(colour), stop = pack(border);
   if (pixels_[index(static_cast<int>(sx), static_cast<int>(sy))] == stop) return;
 
-  constexpr std::uint8_t open = 0, closed = 1;
   fill_closed_.resize(pixels_.size());
   fill_row_marked_.assign(picture_height, 0);
-  const auto marked_row = [&](int y) {
-    std::uint8_t* marks = fill_closed_.data() + index(0, y);
-    if (!fill_row_marked_[y]) {
-      const Pixel* row = pixels_.data() + index(0, y);
-      for (int px = 0; px < picture_width; ++px) marks[px] = row[px] == stop ? closed : open;
-      fill_row_marked_[y] = 1;
-    }
-    return marks;
-  };
-  // The first of [from, to) holding `mark`, or `to`.
-  const auto next = [](const std::uint8_t* from, const std::uint8_t* to, std::uint8_t mark) {
-    const void* found = std::memchr(from, mark, static_cast<std::size_t>(to - from));
-    return found ? static_cast<const std::uint8_t*>(found) : to;
-  };
-
   fill_stack_.assign(1, {static_cast<int>(sx), static_cast<int>(sy)});
   PixelRect painted;
   while (!fill_stack_.empty()) {
     const FillSeed seed = fill_stack_.back();
     fill_stack_.pop_back();
-    std::uint8_t* row = marked_row(seed.y);
-    if (row[seed.x] == closed) continue;
+    std::uint8_t* row = fill_marks(seed.y, stop);
+    if (row[seed.x] == fill_closed) continue;
     int left = seed.x;
-    while (left > 0 && row[left - 1] == open) --left;
-    const int end = static_cast<int>(next(row + seed.x, row + picture_width, closed) - row);
-    std::memset(row + left, closed, static_cast<std::size_t>(end - left));
+    while (left > 0 && row[left - 1] == fill_open) --left;
+    const int end =
+        static_cast<int>(first_of(row + seed.x, row + picture_width, fill_closed) - row);
+    std::memset(row + left, fill_closed, static_cast<std::size_t>(end - left));
     std::fill_n(pixels_.begin() + index(left, seed.y), end - left, paint);
     painted.include({left, seed.y, end, seed.y + 1});
-    for (const int beside : {seed.y - 1, seed.y + 1}) {
-      if (beside < 0 || beside >= picture_height) continue;
-      const std::uint8_t* near = marked_row(beside);
-      const std::uint8_t* const stop_at = near + end;
-      for (const std::uint8_t* p = near + left; (p = next(p, stop_at, open)) != stop_at;
-           p = next(p, stop_at, closed)) {
-        fill_stack_.push_back({static_cast<int>(p - near), beside});
-      }
-    }
+    seed_open_runs(seed.y - 1, left, end, stop);
+    seed_open_runs(seed.y + 1, left, end, stop);
   }
   damage_.include(painted);
 }

@@ -53,6 +53,8 @@ class Picture {
   void row_run(long double y, long double x0, long double x1, Pixel value);
   void column_run(long double x, long double y0, long double y1, Pixel value);
   void segment(WholePoint from, WholePoint to, Pixel value);
+  std::uint8_t* fill_marks(int y, Pixel border);
+  void seed_open_runs(int y, int left, int end, Pixel border);
 
   std::vector<Pixel> pixels_;
   PixelRect damage_;

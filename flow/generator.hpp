@@ -2,7 +2,9 @@
 
 // A lazily run sequence of values, written as a coroutine. A generator may hand over to
 // another generator (`co_yield child`), whose values come next; dropping the outermost
-// generator ends every generator inside it where it stands.
+// generator ends every generator inside it where it stands. A generator that is made and
+// dropped runs nothing, so a call whose generator is not kept (a child without its
+// `co_yield`) is refused by the compiler.
 
 #include <coroutine>
 #include <exception>
@@ -11,7 +13,7 @@
 namespace kuimaru::flow {
 
 template <typename T>
-class Generator {
+class [[nodiscard]] Generator {
  public:
   struct promise_type;
   using Handle = std::coroutine_handle<promise_type>;

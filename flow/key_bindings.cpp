@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "menu/menu_board.hpp"
+
 namespace kuimaru::flow {
 namespace {
 
@@ -32,7 +34,7 @@ constexpr EntryKey launch(int entry) {
 const KeyRow main_menu_row{open_category(1), open_category(2), open_category(3), open_category(4), none};
 
 // A key bound to return acts exactly as F5.
-const std::array<KeyRow, 4> category_rows{{
+const std::array<KeyRow, menu::category_count> category_rows{{
     //         F1         F2       F3       F4          F5
     keys_of(1, {go_back,   go_back, go_back, closing(4), go_back}),  // traverse: " 放　射 "
     keys_of(2, {go_back,   go_back, go_back, closing(4), go_back}),  // intersection: " ３点垂線 "
@@ -48,7 +50,8 @@ const KeyRow& main_menu_keys() {
 }
 
 const KeyRow& category_keys(int k) {
-  if (k < 1 || k > 4) throw std::out_of_range("no category " + std::to_string(k));
+  if (k < 1 || k > menu::category_count)
+    throw std::out_of_range("no category " + std::to_string(k));
   return category_rows[static_cast<std::size_t>(k - 1)];
 }
 

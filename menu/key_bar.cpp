@@ -1,6 +1,7 @@
 #include "menu/key_bar.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "menu/menu_board.hpp"
@@ -13,6 +14,9 @@ using console::Disc;
 using console::FilledBox;
 using console::Line;
 using console::Pause;
+using console::TextPrinter;
+using console::TextStyle;
+namespace palette = console::palette;
 
 constexpr Real cap_pitch = 88;
 constexpr Real cap_top = 412;
@@ -21,12 +25,16 @@ constexpr Real screen_bottom = 431;
 constexpr Real right_edge_past_SP2 = 76;
 constexpr Real white_area_past_SP2 = 16;
 
-// The key bar waits, and the category menus begin, in this state.
-constexpr TextStyle key_bar_style{0, 4};
+constexpr int cap_face_colour = palette::yellow;
+constexpr int cap_white_area_colour = palette::white;
+constexpr int cap_outline_colour = palette::grey;
+
+constexpr TextStyle notice_heading_style{palette::green, 4};
+constexpr TextStyle notice_style{palette::light_red, 0};
+constexpr TextStyle prompt_style{palette::grey, 0};
 
 // Blanks over columns 0 to 52 of the key-bar row, where a category's key bar left its captions.
-constexpr std::string_view key_bar_blanks = "                                                     ";
-static_assert(key_bar_blanks.size() == 53);
+constexpr std::size_t key_bar_blank_run = 53;
 
 struct Caption {
   int column;
@@ -38,15 +46,15 @@ struct Caption {
 // The key bar's captions, the notice and the prompt, in printing order.
 // clang-format off
 constexpr std::array<Caption, 9> main_menu_captions{{
-    { 2, 23, { 0, 4}, "F1 ﾄﾗﾊﾞ- "},
-    {13, 23, { 0, 4}, "F2 交 点"},
-    {24, 23, { 0, 4}, "F3 逆計算"},
-    {35, 23, { 0, 4}, "F4 各 種"},
-    {59,  1, { 2, 4}, "ご注意！"},
-    {50,  2, {12, 0}, "体験版では放射トラバ-ス　 "},
-    {50,  3, {12, 0}, "３点垂線、座標面積のみです"},
-    { 7, 21, { 1, 0}, "    キ－ボ－ドの"},
-    { 7, 22, { 1, 0}, "【Ｆ１、Ｆ２，Ｆ４キ－のいずれかを押して下さい。】          "},
+    { 2, 23, console::key_style,   "F1 ﾄﾗﾊﾞ- "},
+    {13, 23, console::key_style,   "F2 交 点"},
+    {24, 23, console::key_style,   "F3 逆計算"},
+    {35, 23, console::key_style,   "F4 各 種"},
+    {59,  1, notice_heading_style, "ご注意！"},
+    {50,  2, notice_style,         "体験版では放射トラバ-ス　 "},
+    {50,  3, notice_style,         "３点垂線、座標面積のみです"},
+    { 7, 21, prompt_style,         "    キ－ボ－ドの"},
+    { 7, 22, prompt_style,         "【Ｆ１、Ｆ２，Ｆ４キ－のいずれかを押して下さい。】          "},
 }};
 // clang-format on
 
@@ -56,44 +64,49 @@ constexpr int twinkle_pause = 10;
 
 }  // namespace
 
-void KeyCap::draw(console::Operations& out) const {
-  constexpr int C = 1;
-  const Real offset = cap_pitch * i;
+console::Operations key_cap(int i, Real SP1, Real SP2) {
+  const Real offset = cap_pitch * Real(i);
   const Real x0 = SP1 + offset;
   const Real x1 = SP2 + right_edge_past_SP2 + offset;
   const Real xw = SP2 + white_area_past_SP2 + offset;
-  out.push_back(FilledBox{x0, cap_top, x1, cap_face_bottom, 14});
-  out.push_back(FilledBox{x0, cap_top, xw, cap_face_bottom, 15});
-  out.push_back(Box{x0, cap_top, x1, cap_face_bottom, C});
+  console::Operations out{
+      FilledBox{x0, cap_top, x1, cap_face_bottom, cap_face_colour},
+      FilledBox{x0, cap_top, xw, cap_face_bottom, cap_white_area_colour},
+      Box{x0, cap_top, x1, cap_face_bottom, cap_outline_colour},
+  };
   // The bevel: below, each line one pixel further right; to the right, each one pixel lower,
   // all down to the screen's bottom row.
-  for (int j = 0; j < 3; ++j)
-    out.push_back(Line{x0 + j, cap_face_bottom + j, x1, cap_face_bottom + j, C});
-  for (int j = 0; j < 3; ++j) out.push_back(Line{x1 + j, cap_top + j, x1 + j, screen_bottom, C});
+  for (int j = 0; j < 3; ++j) {
+    out.push_back(Line{x0 + j, cap_face_bottom + j, x1, cap_face_bottom + j, cap_outline_colour});
+  }
+  for (int j = 0; j < 3; ++j) {
+    out.push_back(Line{x1 + j, cap_top + j, x1 + j, screen_bottom, cap_outline_colour});
+  }
+  return out;
 }
 
 console::Operations key_bar_caps() {
   console::Operations out;
-  // The blanks go out in the state the board left.
+  // The blanks go out in the style the board left.
   TextPrinter texts(out, item_caption_style);
-  console::text_at(out, 0, key_bar_row, key_bar_blanks);
-  texts.set(key_bar_style);
-  for (int i = 0; i < 4; ++i) KeyCap{.i = i}.draw(out);
+  texts.text_at(0, key_bar_row, console::blanks(key_bar_blank_run));
+  texts.set(console::key_style);
+  for (int i = 0; i < category_count; ++i) console::append(out, key_cap(i));
   return out;
 }
 
 console::Operations key_bar_texts() {
   console::Operations out;
-  TextPrinter texts(out, key_bar_style);
+  TextPrinter texts(out, console::key_style);
   for (const Caption& c : main_menu_captions) texts.text_at(c.column, c.row, c.text, c.style);
-  texts.set(key_bar_style);
+  texts.set(console::key_style);
   return out;
 }
 
 console::Operations eye_twinkle_cycle() {
   return {
-      Disc{XX1, YY1, 1, 15}, Disc{XX2, YY2, 1, 15}, Pause{twinkle_pause},
-      Disc{XX1, YY1, 2, 0},  Disc{XX2, YY2, 2, 0},  Pause{twinkle_pause},
+      Disc{XX1, YY1, 1, palette::white}, Disc{XX2, YY2, 1, palette::white}, Pause{twinkle_pause},
+      Disc{XX1, YY1, 2, palette::black}, Disc{XX2, YY2, 2, palette::black}, Pause{twinkle_pause},
   };
 }
 

@@ -12,18 +12,14 @@ inline constexpr int key_bar_row = 23;
 inline constexpr int prompt_column = 7;
 inline constexpr int prompt_row = 22;
 
-// One raised key cap i (the cap of F(i+1)) at pitch 88 from SP1, its width based on SP2.
-struct KeyCap {
-  console::Real SP1 = 14;
-  console::Real SP2 = 16;
-  int i;
-  void draw(console::Operations& out) const;
-};
+// The KeyCap: one raised key cap i (the cap of F(i+1)) at pitch 88 from SP1, its width based on
+// SP2.
+console::Operations key_cap(int i, console::Real SP1 = 14, console::Real SP2 = 16);
 
-// Piece 1: blanks over text row 23, then the key caps of F1 to F4.
+// Piece 1: blanks over text row 23, then the key caps of F1 to F4, one for each category.
 console::Operations key_bar_caps();
 
-// Piece 2: the key bar's captions, the notice and the prompt; ends in colour 0, text mode 4.
+// Piece 2: the key bar's captions, the notice and the prompt; ends in console::key_style.
 console::Operations key_bar_texts();
 
 // Piece 3: one cycle of the eye twinkle, white highlights then black, each followed by its

@@ -5,11 +5,11 @@
 // parts of it again, highlighted, with the same geometry, texts and ShadowBox.
 
 #include <array>
-#include <optional>
 #include <span>
 #include <string_view>
 
 #include "console/operation.hpp"
+#include "console/text_style.hpp"
 
 namespace kuimaru::menu {
 
@@ -39,30 +39,9 @@ inline constexpr int category_caption_column = H + 8;
 inline constexpr int item_key_column = H + 24;
 inline constexpr int item_caption_column = H + 31;
 
-// The colour and text mode a text is printed in.
-struct TextStyle {
-  int foreground;
-  int text_mode;
-  friend constexpr bool operator==(TextStyle, TextStyle) = default;
-};
-
-inline constexpr TextStyle key_label_style{0, 4};
-inline constexpr TextStyle category_caption_style{7, 4};
-inline constexpr TextStyle item_caption_style{1, 0};  // the board ends in it
-
-// Prints texts each in its own style, changing the colour state only in what differs from the
-// state in force; a state not known is set whole.
-class TextPrinter {
- public:
-  explicit TextPrinter(Operations& out, std::optional<TextStyle> in_force = std::nullopt)
-      : out_(out), in_force_(in_force) {}
-  void set(TextStyle style);
-  void text_at(int column, int row, std::string_view text, TextStyle style);
-
- private:
-  Operations& out_;
-  std::optional<TextStyle> in_force_;
-};
+inline constexpr console::TextStyle category_caption_style{console::palette::light_grey, 4};
+inline constexpr console::TextStyle item_caption_style{console::palette::grey,
+                                                       0};  // the board ends in it
 
 struct MenuItem {
   std::string_view key_label;
@@ -84,27 +63,23 @@ struct Category {
   std::span<const MenuItem> entries;
   Real item_box_width;
   std::span<const Connector> connectors;  // in drawing order
+  bool key_label_with_its_box;            // printed as soon as its box stands, not with the texts
 };
+
+// The board's categories, 1 to category_count.
+inline constexpr int category_count = 4;
 
 // Category k (1 traverse, 2 intersection, 3 inverse, 4 miscellaneous).
 const Category& category(int k);
 
-// An outlined box in colour 14 with a three-pixel shadow in colour C below and to the right:
-// left Y, top T + 18 I, width HABA.
-struct ShadowBox {
-  Real Y, T, HABA, I;
-  int C;
-  void draw(Operations& out) const;
-};
+// The ShadowBox: an outlined yellow box with a three-pixel shadow in colour C below and to the
+// right: left Y, top T + 18 I, width HABA.
+Operations shadow_box(Real Y, Real T, Real HABA, Real I, int C);
 
 // A filled box with a three-pixel grey shadow, as the category key and caption boxes are.
-struct FilledShadowBox {
-  Real left, top, width;
-  int fill_colour;
-  void draw(Operations& out) const;
-};
+Operations filled_shadow_box(Real left, Real top, Real width, int fill_colour);
 
-// Draws the whole board, categories 1 to 4, leaving colour 1 and text mode 0 in force.
+// The whole board, its categories in order, leaving item_caption_style in force.
 Operations menu_board();
 
 }  // namespace kuimaru::menu

@@ -15,6 +15,7 @@ using console::FilledBox;
 using console::Line;
 using console::PaletteEntry;
 using console::Real;
+namespace palette = console::palette;
 
 // An offset from the figure's origin.
 struct Offset {
@@ -96,62 +97,62 @@ using MascotStep = std::variant<Outline, Line, Box, Ellipse, PaletteEntry, Fill,
 // fills takes the colour that palette entry 1 has just been given.
 // clang-format off
 constexpr std::array<MascotStep, 56> drawing_order{{
-    Outline{1},                             //  1 cap peak
-    Outline{2},                             //  2 cap crown
-    Outline{3},                             //  3 face
-    Outline{4},                             //  4 hairline
-    Line{49, 100, 49, 106, 0},              //  5 front opening of the jacket below the tie
-    Outline{5},                             //  6 jacket
-    Outline{6},                             //  7 tie
-    Outline{7},                             //  8 hand at the right
-    Outline{8},                             //  9 hand at the left
-    Outline{9},                             // 10 eye at the right
-    Outline{10},                            // 11 eye at the left
-    Box{47, 106, 67, 116, 0},               // 12 trouser leg at the right
-    Box{26, 106, 46, 116, 0},               // 13 trouser leg at the left
-    Ellipse{58, 119, 10, 0, 0.3F},          // 14 shoe at the right
-    Ellipse{34, 119, 10, 0, 0.3F},          // 15 shoe at the left
-    PaletteEntry{1, 70, 15, 150},           // 16
-    Fill{55, 26, 1},                        // 17 cap crown
-    PaletteEntry{1, 222, 255, 173},         // 18
-    Fill{55, 78, 1},                        // 19 face
-    Fill{75, 95, 1},                        // 20 hand at the right
-    Fill{22, 90, 1},                        // 21 hand at the left
-    PaletteEntry{1, 33, 148, 0},            // 22
-    Fill{25, 44, 1},                        // 23 hair, first tuft from the left
-    Fill{33, 44, 1},                        // 24 hair, second tuft
-    Fill{43, 46, 1},                        // 25 hair, third tuft
-    Fill{52, 45, 1},                        // 26 hair, fourth tuft
-    Fill{71, 60, 1},                        // 27 hair at the right side of the face
-    PaletteEntry{1, 70, 15, 150},           // 28
-    Fill{40, 85, 1},                        // 29 jacket, left of the tie
-    Fill{60, 85, 1},                        // 30 jacket, right of the tie
-    Fill{50, 110, 10},                      // 31 trouser leg at the right
-    Fill{30, 110, 10},                      // 32 trouser leg at the left
-    PaletteEntry{1, 33, 64, 0},             // 33
-    Fill{50, 118, 1},                       // 34 shoe at the right, below the trouser leg
-    Fill{30, 118, 1},                       // 35 shoe at the left
-    PaletteEntry{1, 11, 230, 9},            // 36
-    Fill{46, 82, 1},                        // 37 tie, the knot
-    Fill{46, 92, 1},                        // 38 tie, the blade
-    Fill{54, 64, 0},                        // 39 eye at the right
-    Fill{35, 61, 0},                        // 40 eye at the left
-    Line{55, 54, 59, 54, 0},                // 41 brow over the eye at the right
-    Line{33, 50, 37, 50, 0},                // 42 brow over the eye at the left
-    PaletteEntry{1, 113, 202, 23},          // 43
-    Line{41, 66, 44, 66, 1},                // 44 nose, upper line
-    Line{41, 67, 45, 67, 1},                // 45 nose, lower line
-    Line{42, 72, 42, 76, 5},                // 46 mouth, left column
-    Line{43, 72, 43, 76, 5},                // 47 mouth, right column
-    Box{71, 5, 74, 125, 0},                 // 48 pole outline
-    Line{72, 5, 72, 125, 5},                // 49 pole core, left column
-    Line{73, 5, 73, 125, 5},                // 50 pole core, right column
-    FilledBox{72, 15, 73, 20, 15},          // 51 the pole's white stripes
-    FilledBox{72, 35, 73, 40, 15},          // 52
-    FilledBox{72, 55, 73, 60, 15},          // 53
-    FilledBox{72, 75, 73, 80, 15},          // 54
-    FilledBox{72, 95, 73, 100, 15},         // 55
-    FilledBox{72, 115, 73, 120, 15},        // 56
+    Outline{1},                                        //  1 cap peak
+    Outline{2},                                        //  2 cap crown
+    Outline{3},                                        //  3 face
+    Outline{4},                                        //  4 hairline
+    Line{49, 100, 49, 106, palette::black},            //  5 the jacket's opening below the tie
+    Outline{5},                                        //  6 jacket
+    Outline{6},                                        //  7 tie
+    Outline{7},                                        //  8 hand at the right
+    Outline{8},                                        //  9 hand at the left
+    Outline{9},                                        // 10 eye at the right
+    Outline{10},                                       // 11 eye at the left
+    Box{47, 106, 67, 116, palette::black},             // 12 trouser leg at the right
+    Box{26, 106, 46, 116, palette::black},             // 13 trouser leg at the left
+    Ellipse{58, 119, 10, palette::black, 0.3F},        // 14 shoe at the right
+    Ellipse{34, 119, 10, palette::black, 0.3F},        // 15 shoe at the left
+    PaletteEntry{palette::mascot_paint, 70, 15, 150},  // 16
+    Fill{55, 26, palette::mascot_paint},               // 17 cap crown
+    PaletteEntry{palette::mascot_paint, 222, 255, 173},// 18
+    Fill{55, 78, palette::mascot_paint},               // 19 face
+    Fill{75, 95, palette::mascot_paint},               // 20 hand at the right
+    Fill{22, 90, palette::mascot_paint},               // 21 hand at the left
+    PaletteEntry{palette::mascot_paint, 33, 148, 0},   // 22
+    Fill{25, 44, palette::mascot_paint},               // 23 hair, first tuft from the left
+    Fill{33, 44, palette::mascot_paint},               // 24 hair, second tuft
+    Fill{43, 46, palette::mascot_paint},               // 25 hair, third tuft
+    Fill{52, 45, palette::mascot_paint},               // 26 hair, fourth tuft
+    Fill{71, 60, palette::mascot_paint},               // 27 hair at the right side of the face
+    PaletteEntry{palette::mascot_paint, 70, 15, 150},  // 28
+    Fill{40, 85, palette::mascot_paint},               // 29 jacket, left of the tie
+    Fill{60, 85, palette::mascot_paint},               // 30 jacket, right of the tie
+    Fill{50, 110, palette::light_green},               // 31 trouser leg at the right
+    Fill{30, 110, palette::light_green},               // 32 trouser leg at the left
+    PaletteEntry{palette::mascot_paint, 33, 64, 0},    // 33
+    Fill{50, 118, palette::mascot_paint},              // 34 shoe at the right, under the leg
+    Fill{30, 118, palette::mascot_paint},              // 35 shoe at the left
+    PaletteEntry{palette::mascot_paint, 11, 230, 9},   // 36
+    Fill{46, 82, palette::mascot_paint},               // 37 tie, the knot
+    Fill{46, 92, palette::mascot_paint},               // 38 tie, the blade
+    Fill{54, 64, palette::black},                      // 39 eye at the right
+    Fill{35, 61, palette::black},                      // 40 eye at the left
+    Line{55, 54, 59, 54, palette::black},              // 41 brow over the eye at the right
+    Line{33, 50, 37, 50, palette::black},              // 42 brow over the eye at the left
+    PaletteEntry{palette::mascot_paint, 113, 202, 23}, // 43
+    Line{41, 66, 44, 66, palette::mascot_paint},       // 44 nose, upper line
+    Line{41, 67, 45, 67, palette::mascot_paint},       // 45 nose, lower line
+    Line{42, 72, 42, 76, palette::magenta},            // 46 mouth, left column
+    Line{43, 72, 43, 76, palette::magenta},            // 47 mouth, right column
+    Box{71, 5, 74, 125, palette::black},               // 48 pole outline
+    Line{72, 5, 72, 125, palette::magenta},            // 49 pole core, left column
+    Line{73, 5, 73, 125, palette::magenta},            // 50 pole core, right column
+    FilledBox{72, 15, 73, 20, palette::white},         // 51 the pole's white stripes
+    FilledBox{72, 35, 73, 40, palette::white},         // 52
+    FilledBox{72, 55, 73, 60, palette::white},         // 53
+    FilledBox{72, 75, 73, 80, palette::white},         // 54
+    FilledBox{72, 95, 73, 100, palette::white},        // 55
+    FilledBox{72, 115, 73, 120, palette::white},       // 56
 }};
 // clang-format on
 
@@ -168,7 +169,7 @@ struct StepDrawer {
     for (std::size_t next = 0;; ++next) {
       const auto [Q, R] = list.points[next];
       if (Q == -1) return;
-      out.push_back(Line{PX + Q1, PY + R1, PX + Q, PY + R, 0});
+      out.push_back(Line{PX + Q1, PY + R1, PX + Q, PY + R, palette::black});
       Q1 = Q;
       R1 = R;
     }
@@ -193,9 +194,11 @@ struct StepDrawer {
 
 }  // namespace
 
-void mascot_figure(console::Operations& out, int PX, int PY) {
+console::Operations mascot_figure(int PX, int PY) {
+  console::Operations out;
   const StepDrawer draw{out, static_cast<Real>(PX), static_cast<Real>(PY)};
   for (const MascotStep& step : drawing_order) std::visit(draw, step);
+  return out;
 }
 
 }  // namespace kuimaru::opening

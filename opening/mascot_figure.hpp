@@ -6,7 +6,7 @@
 
 namespace kuimaru::opening {
 
-// Appends the whole figure at origin (PX, PY); leaves palette entry 1 at RGB(113,202,23).
-void mascot_figure(console::Operations& out, int PX, int PY);
+// The whole figure at origin (PX, PY); leaves palette entry 1 at RGB(113,202,23).
+console::Operations mascot_figure(int PX, int PY);
 
 }  // namespace kuimaru::opening

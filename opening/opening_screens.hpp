@@ -11,19 +11,17 @@ namespace kuimaru::opening {
 // entry 1 grey, the mascot at origin (519, 269).
 console::Operations opening_screens();
 
-// The grey title banner at the top, left edge PPX, top edge PPY, width TX, with its four-pixel
-// shadow in colour 2 and its three captions. Sets palette entry 1 to the grey first.
-struct TitleBanner {
-  console::Real PPX = 112;
-  console::Real PPY = 12;
-  console::Real TX = 228;
-  void draw(console::Operations& out) const;
-};
+// The grey that the title banner puts into palette entry 1; the menus' shadows and texts show
+// it from then on.
+inline constexpr console::PaletteEntry banner_grey{console::palette::grey, 150, 150, 150};
 
-// The colour-2 badge under the mascot with its two-pixel grey shadow and its caption; draws in
-// colour 1 as the banner left it.
-struct EntranceBadge {
-  void draw(console::Operations& out) const;
-};
+// The TitleBanner: the grey banner at the top, left edge PPX, top edge PPY, width TX, with its
+// four-pixel green shadow and its three captions. Sets palette entry 1 to the grey first.
+console::Operations title_banner(console::Real PPX = 112, console::Real PPY = 12,
+                                 console::Real TX = 228);
+
+// The EntranceBadge: the green badge under the mascot with its two-pixel grey shadow and its
+// caption; draws in the grey as the banner left it.
+console::Operations entrance_badge();
 
 }  // namespace kuimaru::opening

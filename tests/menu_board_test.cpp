@@ -230,35 +230,51 @@ TEST(MenuBoard, LooksTheSameWhateverColourStateItFinds) {
 
 struct BoardText {
   int column, row;
-  const char* text;
+  std::string_view text;
   int colour, text_mode;
 };
 
-// clang-format off
-constexpr BoardText board_texts[] = {
-    {15,  6, " Ｆ１ ", 0, 4}, {23,  6, "ﾄﾗﾊﾞ-ｽ計算", 7, 4},
-    {39,  5, " Ｆ１ ", 0, 4}, {46,  5, " 結　合 ",   1, 0},
-    {39,  6, " Ｆ２ ", 0, 4}, {46,  6, " 閉　合 ",   1, 0},
-    {39,  7, " Ｆ３ ", 0, 4}, {46,  7, " 連　続 ",   1, 0},
-    {39,  8, " Ｆ４ ", 0, 4}, {46,  8, " 放　射 ",   1, 0},
-    {15, 11, " Ｆ２ ", 0, 4}, {23, 11, " 交点計算",  7, 4},
-    {39, 10, " Ｆ１ ", 0, 4}, {46, 10, " 2点2方向 ", 1, 0},
-    {39, 11, " Ｆ２ ", 0, 4}, {46, 11, " 3点1方向 ", 1, 0},
-    {39, 12, " Ｆ３ ", 0, 4}, {46, 12, " ４点交点 ", 1, 0},
-    {39, 13, " Ｆ４ ", 0, 4}, {46, 13, " ３点垂線 ", 1, 0},
-    {15, 15, " Ｆ３ ", 0, 4}, {23, 15, " 逆 計 算 ", 7, 4},
-    {39, 15, " Ｆ１ ", 0, 4}, {46, 15, " 連続逆算 ", 1, 0},
-    {39, 16, " Ｆ２ ", 0, 4}, {46, 16, " 放射逆算 ", 1, 0},
-    {15, 18, " Ｆ４ ", 0, 4}, {23, 18, " 各種計算 ", 7, 4},
-    {39, 18, " Ｆ１ ", 0, 4}, {46, 18, " 座標面積 ", 1, 0},
-    {39, 19, " Ｆ２ ", 0, 4}, {46, 19, " 隅切計算 ", 1, 0},
+// Where a category's texts stand on the board: the row of its key label and caption, the row
+// of its first entry, and how many entries it has.
+struct CategoryPlace {
+  int label_row, first_entry_row;
+  std::size_t entries;
 };
-// clang-format on
+constexpr CategoryPlace category_places[] = {{6, 5, 4}, {11, 10, 4}, {15, 15, 2}, {18, 18, 2}};
+
+// The key labels, of the categories and of the entries alike: " Ｆ１ " to " Ｆ４ ".
+constexpr std::string_view key_labels[] = {" Ｆ１ ", " Ｆ２ ", " Ｆ３ ", " Ｆ４ "};
+
+// Every text of the board: the key labels black in mode 4 at columns 15 and 39, the category
+// captions colour 7 in mode 4 at column 23, the entries' captions grey in mode 0 at column 46.
+std::vector<BoardText> board_texts() {
+  std::vector<BoardText> texts;
+  for (int k = 1; k <= category_count; ++k) {
+    const Category& c = category(k);
+    const CategoryPlace& place = category_places[k - 1];
+    EXPECT_EQ(c.key_label, key_labels[k - 1]) << "category " << k;
+    EXPECT_EQ(c.entries.size(), place.entries) << "category " << k;
+    texts.push_back({15, place.label_row, c.key_label, 0, 4});
+    texts.push_back({23, place.label_row, c.caption, 7, 4});
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      const int row = place.first_entry_row + static_cast<int>(i);
+      EXPECT_EQ(c.entries[i].key_label, key_labels[i]) << "category " << k << " entry " << i;
+      texts.push_back({39, row, c.entries[i].key_label, 0, 4});
+      texts.push_back({46, row, c.entries[i].caption, 1, 0});
+    }
+  }
+  return texts;
+}
+
+TEST(MenuBoard, HasItsFourCategoriesOfTwelveEntries) {
+  ASSERT_EQ(category_count, 4);
+  EXPECT_EQ(board_texts().size(), 2U * (4 + 12));
+}
 
 TEST(MenuBoard, PrintsEveryCaptionInItsCellsColourAndTextMode) {
   Screen s;
   s.render(menu_board());
-  for (const BoardText& t : board_texts) {
+  for (const BoardText& t : board_texts()) {
     SCOPED_TRACE(std::string(t.text) + " at " + std::to_string(t.column) + "," +
                  std::to_string(t.row));
     const int last = t.column + console::text_columns_of(t.text) - 1;
@@ -276,7 +292,7 @@ TEST(MenuBoard, PrintsNothingBesideItsCaptions) {
   s.render(menu_board());
   for (int row = 0; row < console::text_rows; ++row) {
     std::vector<std::pair<int, std::string_view>> on_row;
-    for (const BoardText& t : board_texts) {
+    for (const BoardText& t : board_texts()) {
       if (t.row == row) on_row.emplace_back(t.column, t.text);
     }
     std::sort(on_row.begin(), on_row.end());
@@ -295,7 +311,7 @@ struct ShadowPixel {
   const char* what;
 };
 
-// ShadowBox{100, 100, 46, 1, C}: left 100, top 118, right 146, bottom 133.
+// shadow_box(100, 100, 46, 1, C): left 100, top 118, right 146, bottom 133.
 // clang-format off
 constexpr ShadowPixel shadow_box_pixels[] = {
     {100, 118, Expect::Outline, "top left corner"},
@@ -331,9 +347,7 @@ class ShadowBoxPixels : public ::testing::TestWithParam<int> {};
 TEST_P(ShadowBoxPixels, OutlineStays14AndTheShadowTakesC) {
   const int C = GetParam();
   Screen s;
-  Operations out;
-  ShadowBox{100, 100, 46, 1, C}.draw(out);
-  s.render(out);
+  s.render(shadow_box(100, 100, 46, 1, C));
   for (const ShadowPixel& p : shadow_box_pixels) {
     const Rgb expected = p.expect == Expect::Outline  ? colour(14)
                          : p.expect == Expect::Shadow ? colour(C)

@@ -22,19 +22,17 @@ using testing::described;
 // ---- KeyCap ------------------------------------------------------------------------------
 
 TEST(KeyCap, DrawsFaceWhiteAreaOutlineThenBottomAndRightBevel) {
-  console::Operations out;
-  KeyCap{14, 16, 2}.draw(out);
-  EXPECT_EQ(described(out), (std::vector<std::string>{
-                                "boxf 190 412 268 429 14",
-                                "boxf 190 412 208 429 15",
-                                "box 190 412 268 429 1",
-                                "line 190 429 268 429 1",
-                                "line 191 430 268 430 1",
-                                "line 192 431 268 431 1",
-                                "line 268 412 268 431 1",
-                                "line 269 413 269 431 1",
-                                "line 270 414 270 431 1",
-                            }));
+  EXPECT_EQ(described(key_cap(2, 14, 16)), (std::vector<std::string>{
+                                               "boxf 190 412 268 429 14",
+                                               "boxf 190 412 208 429 15",
+                                               "box 190 412 268 429 1",
+                                               "line 190 429 268 429 1",
+                                               "line 191 430 268 430 1",
+                                               "line 192 431 268 431 1",
+                                               "line 268 412 268 431 1",
+                                               "line 269 413 269 431 1",
+                                               "line 270 414 270 431 1",
+                                           }));
 }
 
 struct CapColumns {
@@ -94,9 +92,7 @@ TEST_P(KeyCapPixels, WhiteAreaOutlineAndBevel) {
   const CapColumns cap = GetParam();
   Screen s;
   s.render({console::Colours{std::nullopt, 0, std::nullopt}, console::Clear{4}});
-  console::Operations out;
-  KeyCap{14, 16, cap.i}.draw(out);
-  s.render(out);
+  s.render(key_cap(cap.i, 14, 16));
   for (const CapPixel& p : cap_pixels) {
     const int base = p.from == From::Left      ? cap.left
                      : p.from == From::WhiteTo ? cap.white_to
@@ -123,7 +119,7 @@ TEST(KeyBarCaps, BlanksRow23InTheBoardsStateThenColour0Mode4ThenCaps0To3) {
   EXPECT_EQ(blanks->text, std::string(53, ' '));
   EXPECT_EQ(console::describe(caps[2], {}), "color 0 - 4");
   console::Operations expected_caps;
-  for (int i = 0; i < 4; ++i) KeyCap{14, 16, i}.draw(expected_caps);
+  for (int i = 0; i < 4; ++i) console::append(expected_caps, key_cap(i, 14, 16));
   EXPECT_EQ(described(console::Operations(caps.begin() + 3, caps.end())), described(expected_caps));
 }
 

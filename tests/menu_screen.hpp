@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,21 +17,24 @@
 #include "console/text_layer.hpp"
 #include "menu/key_bar.hpp"
 #include "menu/menu_board.hpp"
+#include "opening/opening_screens.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru::menu {
 
-inline constexpr console::Rgb grey{150, 150, 150};
+inline constexpr console::Rgb grey{static_cast<std::uint8_t>(opening::banner_grey.red),
+                                   static_cast<std::uint8_t>(opening::banner_grey.green),
+                                   static_cast<std::uint8_t>(opening::banner_grey.blue)};
 
-// A colour index as the menus see it: entry 1 is the grey the opening put there.
+// A colour index as the menus see it: the grey the opening put into its entry.
 inline console::Rgb colour(int index) {
-  return index == 1 ? grey : console::default_palette[index];
+  return index == opening::banner_grey.index ? grey : console::default_palette[index];
 }
 
-// White, the grey in palette entry 1, foreground 7, background 15, text mode 4.
+// White, the opening's grey in its palette entry, foreground 7, background 15, text mode 4.
 struct Screen {
   console::Console c;
-  Screen() { render({console::PaletteEntry{1, 150, 150, 150}, console::Colours{7, 15, 4}}); }
+  Screen() { render({opening::banner_grey, console::Colours{7, 15, 4}}); }
   console::Rgb pixel(int x, int y) const { return c.picture().pixel(x, y); }
   std::string row_text(int row, int first, int last) const {
     return c.text().row_text(row, first, last);

@@ -35,12 +35,6 @@ constexpr Rgb nose{113, 202, 23};
 constexpr Rgb trousers = console::default_palette[10];
 constexpr Rgb mouth_and_pole = console::default_palette[5];
 
-Operations figure_at(int PX, int PY) {
-  Operations out;
-  mascot_figure(out, PX, PY);
-  return out;
-}
-
 // --- The operations -------------------------------------------------------------------------
 
 // One step of the drawing order: an outline (its start, its number of segments and where the
@@ -97,7 +91,7 @@ const std::vector<ExpectedStep> drawing_order_at_zero{
 
 TEST(MascotOperations, FollowTheDrawingOrderStepByStep) {
   ASSERT_EQ(drawing_order_at_zero.size(), 56U);
-  const Operations ops = figure_at(0, 0);
+  const Operations ops = mascot_figure(0, 0);
   std::size_t at = 0;
   for (std::size_t number = 0; number < drawing_order_at_zero.size(); ++number) {
     const ExpectedStep& expected = drawing_order_at_zero[number];
@@ -126,9 +120,9 @@ TEST(MascotOperations, FollowTheDrawingOrderStepByStep) {
 
 // Every coordinate moves with the origin; colours, radii and palette values do not.
 TEST(MascotOperations, AreTheSameAtEveryOriginShiftedByIt) {
-  const Operations at_zero = figure_at(0, 0);
+  const Operations at_zero = mascot_figure(0, 0);
   for (const Point origin : {Point{531, 281}, Point{519, 269}, Point{-20, 400}}) {
-    const Operations moved = figure_at(origin.x, origin.y);
+    const Operations moved = mascot_figure(origin.x, origin.y);
     ASSERT_EQ(moved.size(), at_zero.size());
     for (std::size_t i = 0; i < moved.size(); ++i) {
       Operations shifted_back{moved[i]};
@@ -153,7 +147,7 @@ TEST(MascotOperations, AreTheSameAtEveryOriginShiftedByIt) {
 
 // Only graphics and palette entry 1: no colours, clear, window or text operation.
 TEST(MascotOperations, TouchNoSettingButPaletteEntryOne) {
-  for (const auto& operation : figure_at(519, 269)) {
+  for (const auto& operation : mascot_figure(519, 269)) {
     const bool graphics = std::holds_alternative<console::Line>(operation) ||
                           std::holds_alternative<console::Box>(operation) ||
                           std::holds_alternative<console::FilledBox>(operation) ||
@@ -173,7 +167,7 @@ class MascotPicture : public ::testing::Test {
 
   void SetUp() override {
     kuimaru::testing::render(console, {console::Clear{4}});
-    kuimaru::testing::render(console, figure_at(origin.x, origin.y));
+    kuimaru::testing::render(console, mascot_figure(origin.x, origin.y));
   }
   Rgb at(int x, int y) const { return console.picture().pixel(origin.x + x, origin.y + y); }
 
@@ -322,7 +316,7 @@ constexpr BoundsCase bounds_cases[]{
 TEST(MascotFigureBounds, AtTheFourOriginsOfTheEntrance) {
   for (const auto& [origin, screen] : bounds_cases) {
     Console c;
-    kuimaru::testing::render(c, figure_at(origin.x, origin.y));
+    kuimaru::testing::render(c, mascot_figure(origin.x, origin.y));
     const Bounds got = drawn_bounds(c.picture());
     SCOPED_TRACE("origin " + std::to_string(origin.x) + "," + std::to_string(origin.y));
     EXPECT_EQ(got.left, screen.left);
@@ -339,7 +333,7 @@ TEST(MascotFills, StayInsideTheFigure) {
   constexpr Point origin{519, 269};
   Console c;
   kuimaru::testing::render(c, {console::Clear{4}});
-  for (const auto& operation : figure_at(origin.x, origin.y)) {
+  for (const auto& operation : mascot_figure(origin.x, origin.y)) {
     if (!std::holds_alternative<console::Fill>(operation)) {
       c.perform(operation);
       continue;
@@ -374,7 +368,7 @@ TEST(MascotSettings, OnlyPaletteEntryOneChanges) {
   Console c;
   kuimaru::testing::render(c, {console::Colours{12, 3, 4}, console::Locate{40, 20}});
   const console::ConsoleState before = c.state();
-  kuimaru::testing::render(c, figure_at(519, 269));
+  kuimaru::testing::render(c, mascot_figure(519, 269));
   const console::ConsoleState& after = c.state();
   EXPECT_EQ(after.foreground, before.foreground);
   EXPECT_EQ(after.background, before.background);

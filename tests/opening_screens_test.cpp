@@ -106,9 +106,7 @@ const std::vector<std::string> banner_and_badge{
 };
 
 std::size_t figure_size() {
-  Operations figure;
-  mascot_figure(figure, 0, 0);
-  return figure.size();
+  return mascot_figure(0, 0).size();
 }
 
 TEST(OpeningOperations, BeginWithTheStartUpSettingsAndTheWelcome) {
@@ -124,8 +122,7 @@ TEST(OpeningOperations, EnterTheMascotInFourFrames) {
     at += frame_start.size();
     ASSERT_LT(at, ops.size());
     EXPECT_EQ(spelled(ops[at]), frame.first_segment);
-    Operations figure;
-    mascot_figure(figure, frame.PX, frame.PY);
+    const Operations figure = mascot_figure(frame.PX, frame.PY);
     EXPECT_EQ(spelled(ops, at, figure.size()), spelled(figure, 0, figure.size()));
     at += figure.size();
   }
@@ -144,8 +141,7 @@ TEST(OpeningOperations, EndWithTheBannerAndTheBadge) {
 
 // Box and shadow follow the banner's placement; the captions stay on their cells.
 TEST(TitleBannerOperations, FollowItsPlacement) {
-  Operations ops;
-  TitleBanner{.PPX = 10, .PPY = 20, .TX = 30}.draw(ops);
+  const Operations ops = title_banner(10, 20, 30);
   const std::vector<std::string> box_and_shadow{
       "palette 1 150 150 150", "box 10 20 40 84 1",  "line 11 85 41 85 2", "line 12 86 42 86 2",
       "line 13 87 43 87 2",    "line 14 88 44 88 2", "line 41 21 41 85 2", "line 42 22 42 86 2",

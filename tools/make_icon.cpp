@@ -49,8 +49,7 @@ int scale_factor(int size, int figure_side) {
 }
 
 void write_icon(const std::string& file, int size) {
-  console::Operations figure;
-  opening::mascot_figure(figure, figure_PX, figure_PY);
+  const console::Operations figure = opening::mascot_figure(figure_PX, figure_PY);
   console::Console console;
   for (const auto& operation : figure) console.perform(operation);
 

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "console/operation.hpp"
+#include "console/operation_text.hpp"
+#include "console/text_style.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace kuimaru::console {
+namespace {
+
+// Captions made at run time, each from a temporary that is gone once text_at returns; the
+// litter afterwards takes the freed memory over, so a caption that only pointed at it would
+// read the litter (or, under the address sanitizer, fail).
+std::string heading(int k) {
+  return "【カテゴリ" + std::to_string(k) + "の見出しを表示します】";
+}
+
+TEST(PrintOperation, KeepsACaptionMadeAtRunTime) {
+  Operations out;
+  for (int k = 1; k <= 4; ++k) text_at(out, 2, k, heading(k));
+  const std::vector<std::string> litter(16, std::string(64, 'x'));
+  std::vector<std::string> expected;
+  for (int k = 1; k <= 4; ++k) {
+    expected.push_back("locate 2 " + std::to_string(k));
+    expected.push_back("print 0 0 0 0 \"" + heading(k) + "\"");
+  }
+  EXPECT_EQ(testing::described(out), expected);
+  EXPECT_EQ(litter.front(), std::string(64, 'x'));
+}
+
+TEST(PrintOperation, CopiesAreIndependentOfTheirOriginal) {
+  Operation original = Print{"ご注意！"};
+  const Operation copy = original;
+  std::get<Print>(original).text = "体験版";
+  EXPECT_EQ(std::get<Print>(copy).text, "ご注意！");
+}
+
+TEST(StartProgramOperation, KeepsANameMadeAtRunTime) {
+  std::string name = "KAZEMIRO" + std::string(".exe");
+  const Operation start = StartProgram{name};
+  name.assign(40, 'x');
+  EXPECT_EQ(describe(start, {}), "run \"KAZEMIRO.exe\"");
+}
+
+TEST(Blanks, AreExactlyTheirCountOfSpaces) {
+  for (const std::size_t n : {0U, 1U, 53U, 65U, 80U}) {
+    const std::string run = blanks(n);
+    EXPECT_EQ(run.size(), n);
+    EXPECT_EQ(std::count(run.begin(), run.end(), ' '), static_cast<std::ptrdiff_t>(n)) << n;
+  }
+}
+
+// One change of style: `set` it, or `restate` it whole.
+struct StyleChange {
+  bool whole;
+  TextStyle style;
+};
+
+struct PrinterCase {
+  std::string name;
+  std::optional<TextStyle> in_force;
+  std::vector<StyleChange> changes;
+  std::vector<std::string> colour_steps;
+};
+
+// The colour steps that a printer puts out for the case's changes.
+std::vector<std::string> printed(const PrinterCase& c) {
+  Operations out;
+  TextPrinter texts(out, c.in_force);
+  for (const StyleChange& change : c.changes) {
+    if (change.whole) {
+      texts.restate(change.style);
+    } else {
+      texts.set(change.style);
+    }
+  }
+  return testing::described(out);
+}
+
+TEST(TextPrinter, ChangesOnlyWhatDiffersUnlessItRestates) {
+  const TextStyle grey_mode_0{palette::grey, 0};
+  const TextStyle green_only{palette::green, std::nullopt};
+  const std::vector<PrinterCase> cases{
+      {"a state not known is set whole", std::nullopt, {{false, key_style}}, {"color 0 - 4"}},
+      {"the style in force sets nothing", key_style, {{false, key_style}}, {}},
+      {"only the foreground differs",
+       key_style,
+       {{false, {palette::light_grey, 4}}},
+       {"color 7 - -"}},
+      {"only the mode differs", key_style, {{false, {palette::black, 0}}}, {"color - - 0"}},
+      {"both differ", key_style, {{false, grey_mode_0}}, {"color 1 - 0"}},
+      {"a style without a mode keeps the mode", key_style, {{false, green_only}}, {"color 2 - -"}},
+      {"the state follows each change",
+       std::nullopt,
+       {{false, key_style}, {false, grey_mode_0}, {false, grey_mode_0}, {false, key_style}},
+       {"color 0 - 4", "color 1 - 0", "color 0 - 4"}},
+      {"restating sets the style in force again",
+       key_style,
+       {{true, key_style}, {true, green_only}, {true, green_only}},
+       {"color 0 - 4", "color 2 - -", "color 2 - -"}},
+      {"a restated style is in force for set",
+       std::nullopt,
+       {{true, grey_mode_0}, {false, grey_mode_0}},
+       {"color 1 - 0"}},
+  };
+  for (const PrinterCase& c : cases) EXPECT_EQ(printed(c), c.colour_steps) << c.name;
+}
+
+TEST(TextPrinter, PrintsEachTextAtItsCellAfterItsStyle) {
+  Operations out;
+  TextPrinter texts(out, key_style);
+  texts.text_at(3, 4, "ご注意！", {palette::green, 4});
+  texts.text_at(5, 6, "体験版");
+  EXPECT_EQ(testing::described(out),
+            (std::vector<std::string>{"color 2 - -", "locate 3 4", "print 0 0 0 0 \"ご注意！\"",
+                                      "locate 5 6", "print 0 0 0 0 \"体験版\""}));
+}
+
+}  // namespace
+}  // namespace kuimaru::console
