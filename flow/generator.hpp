@@ -5,6 +5,10 @@
 // generator ends every generator inside it where it stands. A generator that is made and
 // dropped runs nothing, so a call whose generator is not kept (a child without its
 // `co_yield`) is refused by the compiler.
+//
+// Yield a value that owns memory from a named variable, not as a temporary in the co_yield:
+// GCC 12 can destroy such a temporary twice when the coroutine has more than one path
+// through its suspension points (a double free under AddressSanitizer).
 
 #include <coroutine>
 #include <exception>

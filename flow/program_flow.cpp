@@ -24,7 +24,10 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 using Steps = Generator<Step>;
 
 Steps operations(console::Operations operations) {
-  for (const auto& operation : operations) co_yield Step{operation};
+  for (const auto& operation : operations) {
+    const Step step{operation};
+    co_yield step;
+  }
 }
 
 Steps entering(FlowState state) {
@@ -87,7 +90,8 @@ Steps run_entry(int k, EntryAction action) {
     co_return;
   }
   console::StartOutcome outcome;
-  co_yield Step{StartStep{console::StartProgram{category::started_program}, &outcome}};
+  const Step start{StartStep{console::StartProgram{category::started_program}, &outcome}};
+  co_yield start;
   if (outcome.started) {
     co_yield entering({Stage::Launched});
     co_return;
