@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,13 +32,13 @@ class WriteFailure : public std::runtime_error {
   fail(std::strerror(errno));
 }
 
-// What stands at the path, in the words of a refusal; empty for a regular file.
-std::string kind_refused(mode_t mode) {
+// Why what stands at the path is not written; empty for a regular file.
+std::string refusal(mode_t mode) {
   if (S_ISREG(mode)) return "";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
   return "not a regular file";
 }
 
@@ -67,9 +66,7 @@ Target resolve(const std::string& file) {
     target.path = resolved.get();
     if (::stat(target.path.c_str(), &*target.existing) != 0) fail_with_errno();
   }
-  if (const std::string refused = kind_refused(target.existing->st_mode); !refused.empty()) {
-    fail(refused + ", not a regular file");
-  }
+  if (const std::string cause = refusal(target.existing->st_mode); !cause.empty()) fail(cause);
   return target;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,6 +103,15 @@ TEST_F(FileOutput, ASymbolicLinkIsWrittenThroughAndStays) {
 TEST_F(FileOutput, WhatIsNotARegularFileIsRefusedUntouched) {
   ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
   fs::create_directory(folder_ / "folder");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (folder_ / "socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(listener);
   fs::create_symlink("fifo", folder_ / "link-to-fifo");
   fs::create_symlink("folder", folder_ / "link-to-folder");
   fs::create_symlink("missing", folder_ / "dangling");
@@ -113,6 +124,7 @@ TEST_F(FileOutput, WhatIsNotARegularFileIsRefusedUntouched) {
       {"link-to-fifo", "a FIFO, not a regular file"},
       {"folder", "a folder, not a regular file"},
       {"link-to-folder", "a folder, not a regular file"},
+      {"socket", "a socket, not a regular file"},
       {"dangling", "a symbolic link to nothing"},
   };
   const auto before = names_in(folder_);
@@ -123,6 +135,7 @@ TEST_F(FileOutput, WhatIsNotARegularFileIsRefusedUntouched) {
   }
   EXPECT_EQ(names_in(folder_), before);
   EXPECT_TRUE(S_ISFIFO(mode_of(folder_ / "fifo")));
+  EXPECT_TRUE(S_ISSOCK(mode_of(folder_ / "socket")));
   EXPECT_TRUE(fs::is_empty(folder_ / "folder"));
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
