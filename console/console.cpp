@@ -171,7 +171,7 @@ void Console::pause(int units) {
   while (!closed()) {
     if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_)) break;
     if (now_ms() >= deadline) break;
-    wait_in_backend(deadline);
+    backend_->wait(deadline, presses_);
   }
   // Nothing was drawn while paused: what shows is still the whole picture.
   last_show_ms_ = now_ms();
@@ -195,7 +195,7 @@ bool Console::wait_for_press() {
   backend_->poll(presses_);
   while (presses_.empty() && !closed()) {
     if (!backend_->can_wait_for_input()) return false;
-    wait_in_backend(std::nullopt);
+    backend_->wait(std::nullopt, presses_);
   }
   return !presses_.empty();
 }
@@ -208,17 +208,14 @@ void Console::set_before_handover(std::function<void()> hook) {
   before_handover_ = std::move(hook);
 }
 
-// Headless waits take no real time: only the window's block, and only they need the hook.
-void Console::wait_in_backend(std::optional<double> deadline_ms) {
-  if (before_handover_ && backend_->can_wait_for_input()) before_handover_();
-  backend_->wait(deadline_ms, presses_);
-}
-
 void Console::show() {
   PixelRect damage = picture_.take_damage();
   damage.include(text_.take_damage());
   backend_->show(picture_, text_, damage);
   last_show_ms_ = now_ms();
+  // In the window every wait follows a show. Headless nothing waits for real, and the hook
+  // is left for the end.
+  if (before_handover_ && backend_->can_wait_for_input()) before_handover_();
 }
 
 void Console::show_if_due() {

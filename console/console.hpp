@@ -84,8 +84,8 @@ class Console {
   bool wait_for_press();
   // Decides whether a press that arrives during a pause ends it.
   void set_wake_check(std::function<bool(int key)> wakes);
-  // Called whenever what the program wrote should reach its readers now: before the console
-  // waits in the window, and before it starts another program.
+  // Called whenever what the program wrote should reach its readers now: as soon as the window
+  // shows the screen (before any wait there), and before another program starts.
   void set_before_handover(std::function<void()> hook);
 
   // Shows what has been drawn now (the console itself does so at every pause and wait).
@@ -109,7 +109,6 @@ class Console {
 
   Rgb colour(int index) const;
   void pause(int units);
-  void wait_in_backend(std::optional<double> deadline_ms);
   void show_if_due();
 
   std::unique_ptr<Backend> backend_;

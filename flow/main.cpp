@@ -144,8 +144,8 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
   }
 }
 
-// The trace is buffered; it reaches its reader whenever the program is about to wait in the
-// window or start another program, and at the end, however the run ends.
+// The trace is buffered; it reaches its reader whenever the window shows the screen (so before
+// every wait there), before another program starts, and at the end, however the run ends.
 int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
         std::unique_ptr<console::Backend> backend) {
   const char* path = std::getenv("PATH");

@@ -1,5 +1,5 @@
-// The console's hand-over hook: it runs before every wait that takes real time and before
-// another program starts, and never for the headless console's virtual waits.
+// The console's hand-over hook: it runs whenever the window shows the screen, so before every
+// wait there, and before another program starts; never for the headless console.
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,15 @@
 namespace kuimaru {
 namespace {
 
-// A window stand-in that logs its waits; a wait lets 5 ms pass, and the third brings F2.
+// A window stand-in that logs its shows and waits; a wait lets 5 ms pass, and the third brings
+// F2.
 class LoggingBackend final : public console::Backend {
  public:
   explicit LoggingBackend(std::vector<std::string>& log) : log_(log) {}
   double now_ms() const override { return clock_ms_; }
-  void show(const console::Picture&, const console::TextLayer&, console::PixelRect) override {}
+  void show(const console::Picture&, const console::TextLayer&, console::PixelRect) override {
+    log_.push_back("show");
+  }
   void poll(std::deque<int>&) override {}
   void wait(std::optional<double>, std::deque<int>& presses) override {
     log_.push_back("wait");
@@ -35,7 +38,7 @@ class LoggingBackend final : public console::Backend {
   int waits_ = 0;
 };
 
-TEST(ConsoleHandover, EveryRealWaitAndEveryProgramStartIsPrecededByTheHook) {
+TEST(ConsoleHandover, EveryShowInTheWindowAndEveryProgramStartIsFollowedByTheHook) {
   std::vector<std::string> log;
   const auto folder = testing::fresh_folder("handover");
   console::Console console(std::make_unique<LoggingBackend>(log),
@@ -43,17 +46,20 @@ TEST(ConsoleHandover, EveryRealWaitAndEveryProgramStartIsPrecededByTheHook) {
   console.set_before_handover([&log] { log.push_back("hook"); });
 
   console.perform(console::Pause{1});  // 10 ms: two waits of 5
-  EXPECT_EQ(log, (std::vector<std::string>{"hook", "wait", "hook", "wait"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"show", "hook", "wait", "wait"}));
   log.clear();
   EXPECT_TRUE(console.wait_for_press());  // the third wait brings the press
-  EXPECT_EQ(log, (std::vector<std::string>{"hook", "wait"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"show", "hook", "wait"}));
+  log.clear();
+  console.show();
+  EXPECT_EQ(log, (std::vector<std::string>{"show", "hook"}));
   log.clear();
   EXPECT_TRUE(console.perform(console::StartProgram{"KAZEMIRO.exe"}).has_value());
   EXPECT_EQ(log, (std::vector<std::string>{"hook"}));
   std::filesystem::remove_all(folder);
 }
 
-TEST(ConsoleHandover, TheHeadlessConsoleWaitsWithoutIt) {
+TEST(ConsoleHandover, TheHeadlessConsoleShowsAndWaitsWithoutIt) {
   int calls = 0;
   console::Console console;
   console.set_before_handover([&calls] { ++calls; });
