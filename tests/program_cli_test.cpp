@@ -1,9 +1,12 @@
 // The kuimaru executable: its options, its exit codes and its messages.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -252,6 +255,45 @@ TEST(CommandLine, AScriptUsedUpEndsTheHeadlessRun) {
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(console::read_png(shot).width, 640);
   std::filesystem::remove_all(folder);
+}
+
+// Frames recorded onto a disk that fills up: the run ends with the frame's name and the cause,
+// and every file left is a whole frame, with no temporary beside them.
+TEST(CommandLine, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesOnlyWholeFrames) {
+  const auto folder = testing::fresh_folder("cli-full-disk");
+  const auto disk = folder / "disk";
+  std::filesystem::create_directory(disk);
+  if (::mount("kuimaru-test", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=24k") != 0) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "no tmpfs of the test's own: " << std::strerror(errno);
+  }
+  const auto outcome = run_kuimaru("--headless --record '" + (disk / "frames").string() + "'");
+  int frames = 0;
+  bool all_whole = true;
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(disk / "frames")) {
+    const std::string name = entry.path().filename().string();
+    if (!std::regex_match(name, std::regex(R"(\d{6}-\d{8}\.png)"))) {
+      others.push_back(name);
+      continue;
+    }
+    ++frames;
+    try {
+      all_whole = all_whole && console::read_png(entry.path()).width == 640;
+    } catch (const std::runtime_error&) {
+      all_whole = false;
+    }
+  }
+  ::umount(disk.c_str());
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(std::regex_match(outcome.err,
+                               std::regex("kuimaru: cannot write " + (disk / "frames").string() +
+                                          R"(/\d{6}-\d{8}\.png: No space left on device\n)")))
+      << outcome.err;
+  EXPECT_GT(frames, 0);
+  EXPECT_TRUE(all_whole);
+  EXPECT_EQ(others, std::vector<std::string>{});
 }
 
 }  // namespace
