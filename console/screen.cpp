@@ -93,10 +93,11 @@ std::runtime_error read_failure(const std::filesystem::path& file, const std::st
   return std::runtime_error("cannot read " + utf8_string(file) + ": " + cause);
 }
 
-void append_bytes(void* context, void* data, int size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  static_cast<std::vector<unsigned char>*>(context)->insert(
-      static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
+// The encoder hands the PNG over in pieces.
+void append_bytes(void* png, void* data, int size) {
+  auto& bytes = *static_cast<std::vector<unsigned char>*>(png);
+  const auto* piece = static_cast<const unsigned char*>(data);
+  bytes.insert(bytes.end(), piece, piece + size);
 }
 
 // The whole PNG is encoded in memory first, so that nothing reaches the file unless the

@@ -1,8 +1,10 @@
 #include "flow/command_line.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 
 namespace kuimaru::flow {
 
@@ -36,8 +38,9 @@ Number parse_number(const std::string& option, const std::string& text, Number l
                     const char* unit) {
   Number value{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = error != std::errc::invalid_argument && end == text.data() + text.size();
-  if (!whole || value != value) {  // NaN is no number either
+  bool number = error != std::errc::invalid_argument && end == text.data() + text.size();
+  if constexpr (std::is_floating_point_v<Number>) number = number && !std::isnan(value);
+  if (!number) {
     throw UsageError("option " + option + ": \"" + text + "\" is not a number");
   }
   if (error == std::errc::result_out_of_range || value < low || value > high) {
