@@ -130,6 +130,7 @@ struct Console::Performer {
     return {};
   }
   Result operator()(const StartProgram& o) {
+    if (console.before_handover_) console.before_handover_();
     const auto outcome =
         start_program(o.name, console.options_.own_directory, console.options_.path_variable);
     if (!outcome.started) return outcome.reason;
@@ -204,11 +205,18 @@ void Console::set_wake_check(std::function<bool(int)> wakes) {
   wakes_ = std::move(wakes);
 }
 
+void Console::set_before_handover(std::function<void()> hook) {
+  before_handover_ = std::move(hook);
+}
+
 void Console::show() {
   PixelRect damage = picture_.take_damage();
   damage.include(text_.take_damage());
   backend_->show(picture_, text_, damage);
   last_show_ms_ = now_ms();
+  // In the window every wait follows a show. Headless nothing waits for real, and the hook
+  // is left for the end.
+  if (before_handover_ && backend_->can_wait_for_input()) before_handover_();
 }
 
 void Console::show_if_due() {

@@ -54,13 +54,13 @@ std::string file_text(const std::filesystem::path& file) {
 }
 
 Outcome run_kuimaru(const std::string& arguments, const std::string& input,
-                    const std::string& environment) {
+                    const std::string& environment, const std::string& output) {
   const auto folder = fresh_folder("cli");
   std::ofstream(folder / "in") << input;
   const std::string command = environment + " '" + kuimaru_executable().string() + "' " +
-                              arguments + " < '" + (folder / "in").string() + "' > '" +
-                              (folder / "out").string() + "' 2> '" + (folder / "err").string() +
-                              "'";
+                              arguments + " < '" + (folder / "in").string() + "' " +
+                              (output.empty() ? "> '" + (folder / "out").string() + "'" : output) +
+                              " 2> '" + (folder / "err").string() + "'";
   const int status = std::system(command.c_str());
   Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(folder / "out"),
                   file_text(folder / "err")};

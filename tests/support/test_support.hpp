@@ -47,8 +47,9 @@ struct Outcome {
 };
 
 // Runs kuimaru with `arguments` (shell words) and `input` on its standard input, the command
-// led by `environment` (shell words too, such as "env -u DISPLAY").
+// led by `environment` (shell words too, such as "env -u DISPLAY"). Its standard output goes to
+// a file of the test's own unless `output` redirects it otherwise (shell words, such as ">&-").
 Outcome run_kuimaru(const std::string& arguments, const std::string& input = "",
-                    const std::string& environment = "");
+                    const std::string& environment = "", const std::string& output = "");
 
 }  // namespace kuimaru::testing
