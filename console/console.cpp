@@ -41,9 +41,7 @@ struct Console::Performer {
     return static_cast<Real>(double{r} * (picture_width - 1) / (double{w.x2} - w.x1));
   }
 
-  using Result = std::optional<std::string>;
-
-  Result operator()(const Colours& o) {
+  void operator()(const Colours& o) {
     if (o.foreground) state.foreground = checked_colour(*o.foreground);
     if (o.background) state.background = checked_colour(*o.background);
     if (o.text_mode) {
@@ -53,69 +51,57 @@ struct Console::Performer {
       }
       state.text_mode = *o.text_mode;
     }
-    return {};
   }
-  Result operator()(const Clear& o) {
+  void operator()(const Clear& o) {
     if (o.mode != 0 && o.mode != 4) {
       throw std::invalid_argument("clear mode " + std::to_string(o.mode) + " is neither 0 nor 4");
     }
     if (o.mode == 0) console.text_.clear();
     picture.clear(console.colour(state.background));
-    return {};
   }
-  Result operator()(const TextWindow& o) {
+  void operator()(const TextWindow& o) {
     check_range(o.first_row, 0, text_rows - 1, "text window row");
     check_range(o.rows, 1, text_rows - o.first_row, "text window height");
     state.text_window = o;
-    return {};
   }
-  Result operator()(const CoordinateWindow& o) {
+  void operator()(const CoordinateWindow& o) {
     if (!(o.x1 < o.x2) || !(o.y1 < o.y2)) {
       throw std::invalid_argument("coordinate window has no area");
     }
     state.coordinate_window = o;
-    return {};
   }
-  Result operator()(const Locate& o) {
+  void operator()(const Locate& o) {
     check_range(o.column, 0, text_columns - 1, "text column");
     check_range(o.row, 0, text_rows - 1, "text row");
     state.cursor_column = o.column;
     state.cursor_row = o.row;
-    return {};
   }
-  Result operator()(const Print& o) {
+  void operator()(const Print& o) {
     state.cursor_column =
         std::min(console.text_.print(state.cursor_column, state.cursor_row, o.text,
                                      console.colour(state.foreground), state.text_mode),
                  text_columns - 1);
-    return {};
   }
-  Result operator()(const Line& o) {
+  void operator()(const Line& o) {
     picture.line(map_x(o.x1), map_y(o.y1), map_x(o.x2), map_y(o.y2), console.colour(o.colour));
-    return {};
   }
-  Result operator()(const Box& o) {
+  void operator()(const Box& o) {
     picture.box(map_x(o.x1), map_y(o.y1), map_x(o.x2), map_y(o.y2), console.colour(o.colour));
-    return {};
   }
-  Result operator()(const FilledBox& o) {
+  void operator()(const FilledBox& o) {
     picture.filled_box(map_x(o.x1), map_y(o.y1), map_x(o.x2), map_y(o.y2),
                        console.colour(o.colour));
-    return {};
   }
-  Result operator()(const Ellipse& o) {
+  void operator()(const Ellipse& o) {
     picture.ellipse(map_x(o.x), map_y(o.y), map_radius(o.r), o.aspect, console.colour(o.colour));
-    return {};
   }
-  Result operator()(const Disc& o) {
+  void operator()(const Disc& o) {
     picture.disc(map_x(o.x), map_y(o.y), map_radius(o.r), 1, console.colour(o.colour));
-    return {};
   }
-  Result operator()(const Fill& o) {
+  void operator()(const Fill& o) {
     picture.fill(map_x(o.x), map_y(o.y), console.colour(o.colour), console.colour(0));
-    return {};
   }
-  Result operator()(const PaletteEntry& o) {
+  void operator()(const PaletteEntry& o) {
     checked_colour(o.index);
     check_range(o.red, 0, 255, "red");
     check_range(o.green, 0, 255, "green");
@@ -123,24 +109,16 @@ struct Console::Performer {
     state.palette[o.index] =
         Rgb{static_cast<std::uint8_t>(o.red), static_cast<std::uint8_t>(o.green),
             static_cast<std::uint8_t>(o.blue)};
-    return {};
   }
-  Result operator()(const Pause& o) {
+  void operator()(const Pause& o) {
     console.pause(o.units);
-    return {};
   }
-  Result operator()(const StartProgram& o) {
-    if (console.before_handover_) console.before_handover_();
-    const auto outcome =
-        start_program(o.name, console.options_.own_directory, console.options_.path_variable);
-    if (!outcome.started) return outcome.reason;
-    console.close();
-    return std::nullopt;
+  void operator()(const StartProgram&) {
+    throw std::invalid_argument("a program is started by Console::start, which says how it went");
   }
-  Result operator()(const Halt&) {
+  void operator()(const Halt&) {
     state.halted = true;
     console.show();
-    return {};
   }
 
   static int checked_colour(int index) {
@@ -156,10 +134,16 @@ Console::Console() : Console(make_headless_backend()) {}
 
 Console::~Console() = default;
 
-std::optional<std::string> Console::perform(const Operation& operation) {
-  auto result = std::visit(Performer{*this}, operation);
+void Console::perform(const Operation& operation) {
+  std::visit(Performer{*this}, operation);
   show_if_due();
-  return result;
+}
+
+StartOutcome Console::start(const StartProgram& program) {
+  if (before_handover_) before_handover_();
+  auto outcome = start_program(program.name, options_.own_directory, options_.path_variable);
+  if (outcome.started) close();
+  return outcome;
 }
 
 Rgb Console::colour(int index) const {

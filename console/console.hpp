@@ -14,6 +14,7 @@
 #include "console/backend.hpp"
 #include "console/operation.hpp"
 #include "console/picture.hpp"
+#include "console/program_start.hpp"
 #include "console/rgb.hpp"
 #include "console/text_layer.hpp"
 
@@ -68,11 +69,14 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Performs one operation. A pause returns early once a press arrives that the wake check
-  // accepts. A start of a program that fails returns its reason; everything else returns
-  // nothing. Throws std::invalid_argument for values outside the console's range (a colour
-  // that is not 0 to 15, a cell outside the text layer) and TextError for a bad caption.
-  std::optional<std::string> perform(const Operation& operation);
+  // Performs one operation, any but the start of a program. A pause returns early once a press
+  // arrives that the wake check accepts. Throws std::invalid_argument for values outside the
+  // console's range (a colour that is not 0 to 15, a cell outside the text layer) and for a
+  // start of a program, and TextError for a bad caption.
+  void perform(const Operation& operation);
+  // Starts another program in place of this one, and says what became of it; once it has
+  // started, the window is closed.
+  StartOutcome start(const StartProgram& program);
 
   // The key check's view of the presses: the earliest one not yet taken, after the window's
   // pending events are handled.

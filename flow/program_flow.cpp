@@ -233,11 +233,10 @@ void ProgramFlow::perform(bool described) {
                  [&](const StartStep& start) {
                    const console::Operation operation{start.program};
                    note([&] { return console::describe(operation, console_.state()); });
-                   const auto failure = console_.perform(operation);
-                   *start.outcome = {!failure, failure.value_or("")};
-                   if (failure) {
-                     traced([&] { return "run failed: " + *failure; });
-                     errors_ << "kuimaru: cannot start " << start.program.name << ": " << *failure
+                   *start.outcome = console_.start(start.program);
+                   if (const auto& reason = start.outcome->reason; !start.outcome->started) {
+                     traced([&] { return "run failed: " + reason; });
+                     errors_ << "kuimaru: cannot start " << start.program.name << ": " << reason
                              << std::endl;
                    }
                  },

@@ -54,8 +54,10 @@ TEST(ConsoleHandover, EveryShowInTheWindowAndEveryProgramStartIsFollowedByTheHoo
   console.show();
   EXPECT_EQ(log, (std::vector<std::string>{"show", "hook"}));
   log.clear();
-  EXPECT_TRUE(console.perform(console::StartProgram{"KAZEMIRO.exe"}).has_value());
+  EXPECT_FALSE(console.start(console::StartProgram{"KAZEMIRO.exe"}).started);
   EXPECT_EQ(log, (std::vector<std::string>{"hook"}));
+  // Only start() says how a start went, so perform() takes none.
+  EXPECT_THROW(console.perform(console::StartProgram{"KAZEMIRO.exe"}), std::invalid_argument);
   std::filesystem::remove_all(folder);
 }
 
