@@ -19,8 +19,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # only Windows' own DLLs are needed.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Programs built here run on this machine under wine: the tests through CTest.
-find_program(KUIMARU_WINE wine)
-if(KUIMARU_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KUIMARU_WINE})
-endif()
