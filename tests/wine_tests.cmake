@@ -10,7 +10,7 @@ set_tests_properties(wine_prefix_removal PROPERTIES FIXTURES_CLEANUP wine_prefix
 
 # Until the Win32 program start is in, the Windows edition starts no program: the one test of a
 # started program waits for it.
-if(EXISTS ${PROJECT_SOURCE_DIR}/console/program_start_platform_win32.cpp)
+if(EXISTS ${PROJECT_SOURCE_DIR}/console/program_start_win32.cpp)
   set(KUIMARU_PENDING_ON_WINDOWS "*")
 else()
   set(KUIMARU_PENDING_ON_WINDOWS "-LaunchSequence.TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds")
