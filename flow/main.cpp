@@ -14,6 +14,7 @@
 #include "console/utf8_path.hpp"
 #include "console/window.hpp"
 #include "flow/command_line.hpp"
+#include "flow/platform_arguments.hpp"
 #include "flow/program_flow.hpp"
 #include "flow/script.hpp"
 #include "flow/trace.hpp"
@@ -106,7 +107,7 @@ std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
 std::ostream* open_trace(const flow::Options& options, std::ofstream& file) {
   if (!options.trace) return nullptr;
   if (*options.trace == "-") return &std::cout;
-  file.open(console::utf8_path(*options.trace));
+  file.open(console::utf8_path(*options.trace), std::ios::binary);
   if (!file) {
     throw StartError("cannot write the trace " + *options.trace + ": " + std::strerror(errno),
                      exit_usage);
@@ -162,8 +163,7 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
 
 int main(int argc, char** argv) {
   try {
-    const flow::Options options =
-        flow::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    const flow::Options options = flow::parse_command_line(flow::platform_arguments(argc, argv));
     if (options.help) return print(flow::usage_text);
     if (options.version) return print(version_text);
     // Everything that can fail is checked before the trace file is opened for writing.

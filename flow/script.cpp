@@ -14,6 +14,8 @@
 #include "flow/key_bindings.hpp"
 #include "menu/menu_board.hpp"
 
+#include "console/utf8_path.hpp"
+
 namespace kuimaru::flow {
 namespace {
 
@@ -325,7 +327,7 @@ std::vector<ScriptCommand> read_script(std::string_view name) {
   const std::filesystem::path file = console::utf8_path(name);
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) throw ScriptFileError(cannot_read + "not a file");
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) throw ScriptFileError(cannot_read + std::strerror(errno));
   return parse_script(in);
 }
