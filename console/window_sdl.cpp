@@ -17,6 +17,7 @@
 #include "console/window.hpp"
 #include "console/window_layout.hpp"
 #include "console/x11_errors.hpp"
+#include "console/x11_window_name.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -44,6 +45,7 @@ class Window final : public Backend {
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return SDL_GetError();
     id_ = SDL_GetWindowID(window_);
+    set_legacy_window_name(window_, caption);
     place(options.scale);
     SDL_ShowWindow(window_);
     present_all();

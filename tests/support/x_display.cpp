@@ -328,6 +328,53 @@ std::string close_window(const std::string& window) {
   return failure;
 }
 
+std::string destroy_window(const std::string& window) {
+  if (run({"xdotool", "windowclose", window}).status != 0)
+    return "xdotool cannot destroy the window " + window;
+  return "";
+}
+
+std::string resize_window(const std::string& window, int width, int height) {
+  if (run({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
+          .status != 0)
+    return "xdotool cannot resize the window " + window;
+  return "";
+}
+
+std::optional<std::pair<int, int>> window_size(const std::string& window) {
+  const Ran geometry = run({"xdotool", "getwindowgeometry", "--shell", window});
+  int width = -1, height = -1;
+  std::istringstream lines(geometry.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
+    if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
+  }
+  if (geometry.status != 0 || width < 0 || height < 0) return std::nullopt;
+  return std::pair{width, height};
+}
+
+std::string legacy_window_name(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  XTextProperty name{};
+  std::string decoded = "no WM_NAME";
+  if (XGetWMName(display, std::stoul(window), &name) && name.value) {
+    char* encoding = XGetAtomName(display, name.encoding);
+    decoded = std::string(encoding ? encoding : "?") + ": ";
+    XFree(encoding);
+    char** texts = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &name, &texts, &count) >= Success && count == 1)
+      decoded += texts[0];
+    else
+      decoded += "(cannot be decoded)";
+    if (texts) XFreeStringList(texts);
+    XFree(name.value);
+  }
+  XCloseDisplay(display);
+  return decoded;
+}
+
 void XDisplayTest::SetUpTestSuite() {
   failure_.clear();
   const std::pair<const char*, const char*> tools[] = {

@@ -94,6 +94,16 @@ std::string press_keys(const std::string& window, const std::vector<std::string>
 // message of the WM_PROTOCOLS protocol.
 std::string close_window(const std::string& window);
 
+// Destroys the window from outside, as `xdotool windowclose` does.
+std::string destroy_window(const std::string& window);
+// Resizes the window from outside to `width` x `height`.
+std::string resize_window(const std::string& window, int width, int height);
+// The window's size as the X server holds it; nothing when it cannot be read.
+std::optional<std::pair<int, int>> window_size(const std::string& window);
+
+// The window's WM_NAME decoded to UTF-8, with the name of its encoding: "COMPOUND_TEXT: 杭丸".
+std::string legacy_window_name(const std::string& window);
+
 // The suite's own X server, started before its first test and stopped after its last; DISPLAY
 // names it. Every test fails, naming what is missing, when the server or a tool cannot run.
 class XDisplayTest : public ::testing::Test {
