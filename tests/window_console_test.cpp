@@ -264,20 +264,27 @@ TEST_F(WindowConsole, ARequestToCloseEndsTheWait) {
   }
 }
 
-// Without a display the window cannot open: the reason comes back, nothing breaks, and no
-// driver that shows nothing stands in for the screen.
+// Without a display the window cannot open: the reason comes back naming the display tried,
+// nothing breaks, and no driver that shows nothing stands in for the screen.
 TEST(WindowWithoutDisplay, ReturnsTheReason) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   ::unsetenv("SDL_VIDEODRIVER");
   ::unsetenv("WAYLAND_DISPLAY");
-  for (const char* no_display : {static_cast<const char*>(nullptr), ":987"}) {
-    if (no_display)
-      ::setenv("DISPLAY", no_display, 1);
+  // clang-format off
+  const struct { const char* display; const char* named; } cases[] = {
+      {nullptr, "DISPLAY is not set: "},
+      {":987",  "display \":987\": "},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    if (c.display)
+      ::setenv("DISPLAY", c.display, 1);
     else
       ::unsetenv("DISPLAY");
     const OpenedWindow window = open_window({});
-    EXPECT_FALSE(window.backend) << (no_display ? no_display : "no DISPLAY");
+    EXPECT_FALSE(window.backend) << (c.display ? c.display : "no DISPLAY");
+    EXPECT_TRUE(window.error.starts_with(c.named)) << window.error;
     EXPECT_NE(window.error.find("x11 not available"), std::string::npos) << window.error;
   }
   if (display) ::setenv("DISPLAY", saved.c_str(), 1);
