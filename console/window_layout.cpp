@@ -1,6 +1,8 @@
 #include "console/window_layout.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace kuimaru::console {
@@ -29,6 +31,11 @@ Layout centred_layout(int width, int height, int scale) {
 
 Layout fitting_layout(int width, int height) {
   return centred_layout(width, height, fitting_scale(width, height));
+}
+
+bool surface_size_countable(int width, int height) {
+  return width >= 0 && height >= 0 &&
+         std::int64_t{width} * height * std::int64_t{sizeof(Pixel)} <= INT_MAX;
 }
 
 PixelRect window_area(const Layout& layout, PixelRect damage, int width, int height) {

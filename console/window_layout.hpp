@@ -27,6 +27,10 @@ Layout centred_layout(int width, int height, int scale);
 // The screen at the largest scale that fits, centred.
 Layout fitting_layout(int width, int height);
 
+// Whether a window surface of `width` x `height` 32-bit pixels can be made at all: window
+// systems and SDL count its bytes in an int.
+bool surface_size_countable(int width, int height);
+
 // The window pixels that `damage` of the screen covers, cut to the `width` x `height` window.
 PixelRect window_area(const Layout& layout, PixelRect damage, int width, int height);
 

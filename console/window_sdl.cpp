@@ -201,9 +201,12 @@ class Window final : public Backend {
   // goes back to the last size that was drawn, where the screen stays centred at its scale;
   // until that takes effect nothing is drawn.
   SDL_Surface* drawable_surface() {
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-      drawn_width_ = surface->w;
-      drawn_height_ = surface->h;
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    SDL_Surface* surface =
+        surface_size_countable(width, height) ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface) {
+      SDL_GetWindowSize(window_, &drawn_width_, &drawn_height_);  // in the desktop's units
       return surface;
     }
     if (drawn_width_ == 0)

@@ -36,6 +36,23 @@ TEST(WindowLayout, AKeptScaleIsCentredInAnySize) {
   EXPECT_EQ(centred_layout(1000, 600, 2), (Layout{2, -140, -132}));
 }
 
+TEST(WindowLayout, ASurfaceWhoseBytesAnIntCannotCountCannotBeMade) {
+  // clang-format off
+  const struct { int width, height; bool countable; } cases[] = {
+      {640,   432,   true},
+      {16384, 32767, true},   // 2,147,418,112 bytes
+      {16385, 32767, false},
+      {32767, 32767, false},
+      {0,     0,     true},
+      {-1,    432,   false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(surface_size_countable(c.width, c.height), c.countable)
+        << c.width << " x " << c.height;
+  }
+}
+
 TEST(WindowLayout, DamageCoversItsScaledPixelsCutToTheWindow) {
   // clang-format off
   const struct { Layout layout; PixelRect damage; int width, height; PixelRect expected; } cases[] = {
