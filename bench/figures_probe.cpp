@@ -52,6 +52,8 @@ using console::PixelRect;
 constexpr double key_latency_goal_ms = 1000.0 / 60.0;
 constexpr double main_menu_cpu_goal_percent = 1.0;
 constexpr double category_cpu_goal_percent = 0.1;  // next to nothing
+// A twinkle that waits for each refresh of the display, not one that spins.
+constexpr double unpaused_cpu_goal_percent = 5.0;
 constexpr auto patience = std::chrono::seconds(30);
 constexpr PixelRect whole_window{0, 0, console::picture_width, console::picture_height};
 
@@ -799,13 +801,23 @@ Idle measure_idle(Kuimaru& program, std::chrono::seconds duration) {
           double(program.lines().size() - mark) / seconds};
 }
 
+// With pauses of no length the twinkle still waits for each refresh of the display.
+Idle measure_unpaused_main_menu(XServer& x, const std::filesystem::path& kuimaru,
+                                std::chrono::seconds duration) {
+  Kuimaru program(x, kuimaru, {"--scale", "1", "--pause-unit-ms", "0"});
+  program.window();
+  program.await_main_menu_wait();
+  program.pump_for(std::chrono::seconds(1));
+  return measure_idle(program, duration);
+}
+
 void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Summary& summary) {
   const auto duration = std::chrono::seconds(seconds);
   constexpr auto settle = std::chrono::seconds(1);
   XServer x;
   std::cout << "| run | while | CPU: utime + stime | CPU: schedstat | wake-ups/s | trace "
                "lines/s |\n|--:|---|--:|--:|--:|--:|\n";
-  std::vector<double> main_menu, category_menu;
+  std::vector<double> main_menu, category_menu, unpaused_menu;
   for (int run = 1; run <= runs; ++run) {
     Kuimaru program(x, kuimaru, {"--scale", "1"});
     const Window window = program.window().first;
@@ -817,8 +829,10 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
     program.await_category_wait(1);
     program.pump_for(settle);
     const Idle category = measure_idle(program, duration);
+    const Idle unpaused = measure_unpaused_main_menu(x, kuimaru, duration);
     const std::pair<const char*, Idle> rows[] = {{"main menu waits", menu},
-                                                 {"category 1 waits", category}};
+                                                 {"category 1 waits", category},
+                                                 {"main menu waits, pauses of 0 ms", unpaused}};
     for (const auto& [name, m] : rows) {
       std::cout << "| " << run << " | " << name << " | " << fixed(m.stat_percent, 2) << " % | "
                 << fixed(m.schedstat_percent, 3) << " % | " << fixed(m.wakeups_per_s, 1) << " | "
@@ -826,6 +840,7 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
     }
     main_menu.push_back(menu.stat_percent);
     category_menu.push_back(category.stat_percent);
+    unpaused_menu.push_back(unpaused.stat_percent);
     if (run == runs) {
       std::cout << "\n";
       print_memory(program.process(), "after the main menu and category 1", summary);
@@ -838,6 +853,12 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
   summary.add("CPU while a category menu waits, " + std::to_string(seconds) + " s",
               "max " + fixed(category.max, 2) + " % of one core", "about 0 (under 0.1 %)",
               category.max < category_cpu_goal_percent);
+  const Spread unpaused = spread_of(unpaused_menu);
+  summary.add(
+      "CPU while the main menu waits with `--pause-unit-ms 0`, " + std::to_string(seconds) + " s",
+      "max " + fixed(unpaused.max, 2) + " % of one core",
+      "no busy loop: under " + fixed(unpaused_cpu_goal_percent, 0) + " %",
+      unpaused.max < unpaused_cpu_goal_percent);
 }
 
 // ---------------------------------------------------------------------------------------------
