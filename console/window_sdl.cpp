@@ -45,6 +45,8 @@ class Window final : public Backend {
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return SDL_GetError();
     id_ = SDL_GetWindowID(window_);
+    // What a window closed before this one left behind on its own connection is not this one's.
+    take_lost_window();
     set_legacy_window_name(window_, caption);
     place(options.scale);
     SDL_ShowWindow(window_);
