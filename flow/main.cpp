@@ -90,8 +90,10 @@ void make_frame_folder(const flow::Options& options) {
 
 std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
   if (options.headless) {
-    if (!options.record) return console::make_headless_backend();
-    return console::make_headless_backend(console::utf8_path(*options.record));
+    if (!options.record)
+      return console::make_headless_backend(std::nullopt, console::EndOnSignals::Yes);
+    return console::make_headless_backend(console::utf8_path(*options.record),
+                                          console::EndOnSignals::Yes);
   }
   auto window = console::open_window({options.scale});
   if (!window.backend) {
