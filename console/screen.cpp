@@ -1,15 +1,28 @@
 #include "console/screen.hpp"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+// PNGs are encoded into and decoded from memory only: the files are read and written here.
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -73,38 +86,57 @@ std::vector<Pixel> composite(const Picture& picture, const TextLayer& text) {
 
 namespace {
 
-// The PNG goes to a temporary file beside the target and is renamed over it once complete, so
-// that a failed write leaves no file, neither a partial one nor the temporary.
-void write_rgb_png(const std::filesystem::path& file, int width, int height,
-                   const std::vector<Pixel>& pixels) {
-  const auto failure = [&](const std::string& cause) {
-    return std::runtime_error("cannot write " + file.string() + ": " + cause);
-  };
+std::runtime_error write_failure(const std::filesystem::path& file, const std::string& cause) {
+  return std::runtime_error("cannot write " + utf8_string(file) + ": " + cause);
+}
+
+std::runtime_error read_failure(const std::filesystem::path& file, const std::string& cause) {
+  return std::runtime_error("cannot read " + utf8_string(file) + ": " + cause);
+}
+
+void append_bytes(void* context, void* data, int size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  static_cast<std::vector<unsigned char>*>(context)->insert(
+      static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
+}
+
+// The whole PNG is encoded in memory first, so that nothing reaches the file unless the
+// encoding succeeded.
+std::vector<unsigned char> encode_rgb_png(const std::filesystem::path& file, int width, int height,
+                                          const std::vector<Pixel>& pixels) {
   if (width < 1 || height < 1 ||
       pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    throw failure(std::to_string(pixels.size()) + " pixels instead of " + std::to_string(width) +
-                  " x " + std::to_string(height));
+    throw write_failure(file, std::to_string(pixels.size()) + " pixels instead of " +
+                                  std::to_string(width) + " x " + std::to_string(height));
   }
-  std::vector<png_byte> rgb;
+  std::vector<unsigned char> rgb;
   rgb.reserve(pixels.size() * 3);
   for (const Pixel pixel : pixels) {
     const Rgb colour = unpack(pixel);
     rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
   }
+  std::vector<unsigned char> png;
+  if (!stbi_write_png_to_func(append_bytes, &png, width, height, 3, rgb.data(), width * 3)) {
+    throw write_failure(file, "the PNG encoder failed");
+  }
+  return png;
+}
 
-  const std::filesystem::path temporary =
-      file.string() + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) throw failure(std::strerror(errno));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
+// The PNG goes to a temporary file beside the target and is renamed over it once complete, so
+// that a failed write leaves no file, neither a partial one nor the temporary.
+void write_rgb_png(const std::filesystem::path& file, int width, int height,
+                   const std::vector<Pixel>& pixels) {
+  const std::vector<unsigned char> png = encode_rgb_png(file, width, height, pixels);
+  std::filesystem::path temporary = file;
+  temporary += ".tmp" + std::to_string(static_cast<long>(::getpid()));
   std::string cause;
-  if (!png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr)) cause = image.message;
-  png_image_free(&image);
-  if (std::fclose(out) != 0 && cause.empty()) cause = std::strerror(errno);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) throw write_failure(file, std::strerror(errno));
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) cause = std::strerror(errno);
+  }
   std::error_code error;
   if (cause.empty()) {
     std::filesystem::rename(temporary, file, error);
@@ -112,7 +144,16 @@ void write_rgb_png(const std::filesystem::path& file, int width, int height,
     cause = error.message();
   }
   std::filesystem::remove(temporary, error);
-  throw failure(cause);
+  throw write_failure(file, cause);
+}
+
+std::vector<unsigned char> read_whole_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw read_failure(file, std::strerror(errno));
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  if (in.bad()) throw read_failure(file, std::strerror(errno));
+  return bytes;
 }
 
 }  // namespace
@@ -126,22 +167,23 @@ void write_png(const std::filesystem::path& file, const Image& image) {
 }
 
 Image read_png(const std::filesystem::path& file) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  const auto fail = [&] {
-    const std::string cause = png.message;
-    png_image_free(&png);
-    throw std::runtime_error("cannot read " + file.string() + ": " + cause);
-  };
-  if (!png_image_begin_read_from_file(&png, file.c_str())) fail();
-  png.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) fail();
+  const std::vector<unsigned char> bytes = read_whole_file(file);
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw read_failure(file, "too large for a PNG");
+  }
+  int width = 0, height = 0, channels = 0;
+  const std::unique_ptr<unsigned char, void (*)(void*)> rgb(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                            &channels, 3),
+      stbi_image_free);
+  if (!rgb) throw read_failure(file, stbi_failure_reason());
 
-  Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    image.pixels[i] = pack({rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
+  Image image{width, height, {}};
+  image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const unsigned char* source = rgb.get();
+  for (Pixel& pixel : image.pixels) {
+    pixel = pack({source[0], source[1], source[2]});
+    source += 3;
   }
   return image;
 }

@@ -9,8 +9,10 @@
 
 #include "console/console.hpp"
 #include "console/program_start.hpp"
+#include "console/utf8_path.hpp"
 #include "console/window.hpp"
 #include "flow/command_line.hpp"
+#include "flow/platform_arguments.hpp"
 #include "flow/program_flow.hpp"
 #include "flow/script.hpp"
 
@@ -36,7 +38,7 @@ std::string script_name(const flow::Options& options) {
 
 std::vector<flow::ScriptCommand> read_script(const std::string& name) {
   if (name == "-") return flow::parse_script(std::cin);
-  std::ifstream file(name);
+  std::ifstream file(console::utf8_path(name), std::ios::binary);
   if (!file) throw flow::UsageError("cannot read the script " + name + ": " + std::strerror(errno));
   return flow::parse_script(file);
 }
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
   std::ofstream trace_file;
   std::ostream* trace_out = nullptr;
   try {
-    options = flow::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    options = flow::parse_command_line(flow::platform_arguments(argc, argv));
     if (options.help) {
       std::cout << flow::usage_text;
       return EXIT_SUCCESS;
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     if (options.trace == "-") {
       trace_out = &std::cout;
     } else if (options.trace) {
-      trace_file.open(*options.trace);
+      trace_file.open(console::utf8_path(*options.trace), std::ios::binary);
       if (!trace_file) {
         throw flow::UsageError("cannot write the trace " + *options.trace + ": " +
                                std::strerror(errno));
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
     }
     if (options.record) {
       std::error_code error;
-      std::filesystem::create_directories(*options.record, error);
+      std::filesystem::create_directories(console::utf8_path(*options.record), error);
       if (error) {
         throw flow::UsageError("cannot make the frame folder " + *options.record + ": " +
                                error.message());
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<console::Backend> backend;
   if (options.headless) {
-    backend = console::make_headless_backend(options.record);
+    backend = console::make_headless_backend(
+        options.record ? std::optional(console::utf8_path(*options.record)) : std::nullopt);
   } else {
     auto window = console::open_window({options.scale});
     if (!window.backend) {

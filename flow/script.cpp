@@ -4,6 +4,8 @@
 #include <optional>
 #include <sstream>
 
+#include "console/utf8_path.hpp"
+
 namespace kuimaru::flow {
 namespace {
 
@@ -83,7 +85,7 @@ ScriptCommand parse_line(const std::string& text, int line) {
     command.kind = ScriptCommand::Kind::Shot;
     const std::string file = trimmed(text.substr(text.find("shot") + 4));
     if (file.empty()) fail(line, "shot takes a file name");
-    command.file = file;
+    command.file = console::utf8_path(file);
   } else {
     fail(line, "unknown command \"" + verb + "\"");
   }

@@ -141,6 +141,13 @@ TEST(ScreenTest, PngRoundTrip) {
   std::filesystem::remove_all(folder);
 }
 
+#ifdef _WIN32
+// Windows reports a path through a plain file as one that does not exist.
+constexpr const char* path_through_a_file = "No such file or directory";
+#else
+constexpr const char* path_through_a_file = "Not a directory";
+#endif
+
 TEST(ScreenTest, UnwritablePngFailsAndLeavesNoFile) {
   const auto folder = kuimaru::testing::fresh_folder("screen-png-fails");
   const auto plain_file = folder / "plain";
@@ -155,7 +162,7 @@ TEST(ScreenTest, UnwritablePngFailsAndLeavesNoFile) {
   };
   const Case cases[] = {
       {folder / "missing" / "shot.png", pixels, "No such file or directory"},
-      {plain_file / "shot.png", pixels, "Not a directory"},
+      {plain_file / "shot.png", pixels, path_through_a_file},
       {folder / "taken.png", pixels, "Is a directory"},
       {folder / "small.png", std::vector<Pixel>(100, pack(grey)),
        "100 pixels instead of 640 x 432"},

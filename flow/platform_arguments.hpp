@@ -1,0 +1,17 @@
+#pragma once
+
+// What the program is given by its platform, made the same on every one: its arguments as
+// UTF-8 text, and standard streams that carry bytes as written.
+
+#include <string>
+#include <vector>
+
+namespace kuimaru::flow {
+
+// The arguments after the program's own name, as UTF-8 text. Where the platform keeps the
+// command line in another form (UTF-16 on Windows) it is read from there, not from `argv`.
+// Also puts standard input, output and error into byte mode, so that the help, the error lines
+// and a trace on standard output are the same bytes everywhere.
+std::vector<std::string> platform_arguments(int argc, char** argv);
+
+}  // namespace kuimaru::flow
