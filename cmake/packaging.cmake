@@ -8,9 +8,6 @@ set(CPACK_PACKAGE_CONTACT "${KUIMARU_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "start-up menu of a surveying-calculation trial edition")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kuimaru)
 set(CPACK_STRIP_FILES ON)
-# Folders in a package are world-readable whatever the umask of the one who builds it.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   set(CPACK_GENERATOR NSIS ZIP)
