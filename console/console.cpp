@@ -130,6 +130,7 @@ struct Console::Performer {
     return {};
   }
   Result operator()(const StartProgram& o) {
+    if (console.before_handover_) console.before_handover_();
     auto failure =
         start_program(o.name, console.options_.own_directory, console.options_.path_variable);
     if (!failure) console.close();
@@ -170,7 +171,7 @@ void Console::pause(int units) {
   while (!closed()) {
     if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_)) break;
     if (now_ms() >= deadline) break;
-    backend_->wait(deadline, presses_);
+    wait_in_backend(deadline);
   }
   // Nothing was drawn while paused: what shows is still the whole picture.
   last_show_ms_ = now_ms();
@@ -194,13 +195,23 @@ bool Console::wait_for_press() {
   backend_->poll(presses_);
   while (presses_.empty() && !closed()) {
     if (!backend_->can_wait_for_input()) return false;
-    backend_->wait(std::nullopt, presses_);
+    wait_in_backend(std::nullopt);
   }
   return !presses_.empty();
 }
 
 void Console::set_wake_check(std::function<bool(int)> wakes) {
   wakes_ = std::move(wakes);
+}
+
+void Console::set_before_handover(std::function<void()> hook) {
+  before_handover_ = std::move(hook);
+}
+
+// Headless waits take no real time: only the window's block, and only they need the hook.
+void Console::wait_in_backend(std::optional<double> deadline_ms) {
+  if (before_handover_ && backend_->can_wait_for_input()) before_handover_();
+  backend_->wait(deadline_ms, presses_);
 }
 
 void Console::show() {

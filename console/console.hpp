@@ -84,6 +84,9 @@ class Console {
   bool wait_for_press();
   // Decides whether a press that arrives during a pause ends it.
   void set_wake_check(std::function<bool(int key)> wakes);
+  // Called whenever what the program wrote should reach its readers now: before the console
+  // waits in the window, and before it starts another program.
+  void set_before_handover(std::function<void()> hook);
 
   // Shows what has been drawn now (the console itself does so at every pause and wait).
   void show();
@@ -106,6 +109,7 @@ class Console {
 
   Rgb colour(int index) const;
   void pause(int units);
+  void wait_in_backend(std::optional<double> deadline_ms);
   void show_if_due();
 
   std::unique_ptr<Backend> backend_;
@@ -115,6 +119,7 @@ class Console {
   ConsoleState state_;
   std::deque<int> presses_;
   std::function<bool(int)> wakes_;
+  std::function<void()> before_handover_;
   double last_show_ms_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "console/screen.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -22,6 +20,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "console/file_output.hpp"
 #include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
@@ -122,31 +121,6 @@ std::vector<unsigned char> encode_rgb_png(const std::filesystem::path& file, int
   return png;
 }
 
-// The PNG goes to a temporary file beside the target and is renamed over it once complete, so
-// that a failed write leaves no file, neither a partial one nor the temporary.
-void write_rgb_png(const std::filesystem::path& file, int width, int height,
-                   const std::vector<Pixel>& pixels) {
-  const std::vector<unsigned char> png = encode_rgb_png(file, width, height, pixels);
-  std::filesystem::path temporary = file;
-  temporary += ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  std::string cause;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw write_failure(file, std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) cause = std::strerror(errno);
-  }
-  std::error_code error;
-  if (cause.empty()) {
-    std::filesystem::rename(temporary, file, error);
-    if (!error) return;
-    cause = error.message();
-  }
-  std::filesystem::remove(temporary, error);
-  throw write_failure(file, cause);
-}
-
 std::vector<unsigned char> read_whole_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw read_failure(file, std::strerror(errno));
@@ -159,11 +133,11 @@ std::vector<unsigned char> read_whole_file(const std::filesystem::path& file) {
 }  // namespace
 
 void write_png(const std::filesystem::path& file, const std::vector<Pixel>& screen) {
-  write_rgb_png(file, picture_width, picture_height, screen);
+  write_whole_file(file, encode_rgb_png(file, picture_width, picture_height, screen));
 }
 
 void write_png(const std::filesystem::path& file, const Image& image) {
-  write_rgb_png(file, image.width, image.height, image.pixels);
+  write_whole_file(file, encode_rgb_png(file, image.width, image.height, image.pixels));
 }
 
 Image read_png(const std::filesystem::path& file) {

@@ -1,7 +1,8 @@
 #include "flow/command_line.hpp"
 
 #include <charconv>
-#include <cmath>
+#include <sstream>
+#include <string_view>
 
 namespace kuimaru::flow {
 
@@ -17,7 +18,9 @@ const char* const usage_text =
     "  --scale N             window scale factor (default: the largest that fits the display)\n"
     "  --record DIR          headless: write the screen to DIR at every pause, as\n"
     "                        <frame>-<virtual ms>.png\n"
-    "  --help, --version\n"
+    "  -h, --help            this text\n"
+    "  -V, --version         the version and the licences\n"
+    "An option's value may also follow it as --option=value.\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
     "  until <State> [<k> [<entry>]]   run until the flow enters that state\n"
@@ -29,52 +32,75 @@ const char* const usage_text =
 namespace {
 
 template <typename Number>
-Number parse_number(const std::string& option, const std::string& text) {
+Number parse_number(const std::string& option, const std::string& text, Number low, Number high,
+                    const char* unit) {
   Number value{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) {
+  const bool whole = error != std::errc::invalid_argument && end == text.data() + text.size();
+  if (!whole || value != value) {  // NaN is no number either
     throw UsageError("option " + option + ": \"" + text + "\" is not a number");
+  }
+  if (error == std::errc::result_out_of_range || value < low || value > high) {
+    std::ostringstream range;
+    range << low << " to " << high << unit;
+    throw UsageError("option " + option + ": \"" + text + "\" is out of range (" + range.str() +
+                     ")");
   }
   return value;
 }
 
+struct OptionRule {
+  std::string_view name;
+  std::string_view short_name;  // empty: none
+  bool takes_value;
+  void (*apply)(Options& options, const std::string& name, const std::string& value);
+};
+
+constexpr OptionRule option_rules[] = {
+    {"--headless", "", false, [](Options& o, auto&, auto&) { o.headless = true; }},
+    {"--script", "", true, [](Options& o, auto&, const std::string& v) { o.script = v; }},
+    {"--trace", "", true, [](Options& o, auto&, const std::string& v) { o.trace = v; }},
+    {"--trace-time", "", false, [](Options& o, auto&, auto&) { o.trace_time = true; }},
+    {"--pause-unit-ms", "", true,
+     [](Options& o, const std::string& name, const std::string& v) {
+       o.pause_unit_ms = parse_number<double>(name, v, 0, 60'000, " milliseconds");
+     }},
+    {"--scale", "", true,
+     [](Options& o, const std::string& name, const std::string& v) {
+       o.scale = parse_number<int>(name, v, 1, 16, "");
+     }},
+    {"--record", "", true, [](Options& o, auto&, const std::string& v) { o.record = v; }},
+    {"--help", "-h", false, [](Options& o, auto&, auto&) { o.help = true; }},
+    {"--version", "-V", false, [](Options& o, auto&, auto&) { o.version = true; }},
+};
+
+const OptionRule* rule_named(std::string_view name) {
+  for (const auto& rule : option_rules) {
+    if (name == rule.name || (!rule.short_name.empty() && name == rule.short_name)) return &rule;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+// "--name value" and "--name=value" alike; "-h" and "-V" stand for "--help" and "--version".
 Options parse_command_line(const std::vector<std::string>& arguments) {
   Options options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= arguments.size()) throw UsageError("option " + option + " needs a value");
-      return arguments[++i];
-    };
-    if (option == "--headless") {
-      options.headless = true;
-    } else if (option == "--script") {
-      options.script = value();
-    } else if (option == "--trace") {
-      options.trace = value();
-    } else if (option == "--trace-time") {
-      options.trace_time = true;
-    } else if (option == "--pause-unit-ms") {
-      options.pause_unit_ms = parse_number<double>(option, value());
-      if (!std::isfinite(options.pause_unit_ms) || options.pause_unit_ms < 0 ||
-          options.pause_unit_ms > 60'000) {
-        throw UsageError("option --pause-unit-ms: the unit must be 0 to 60000 milliseconds");
-      }
-    } else if (option == "--scale") {
-      const int scale = parse_number<int>(option, value());
-      if (scale < 1 || scale > 16) throw UsageError("option --scale: the factor must be 1 to 16");
-      options.scale = scale;
-    } else if (option == "--record") {
-      options.record = value();
-    } else if (option == "--help") {
-      options.help = true;
-    } else if (option == "--version") {
-      options.version = true;
-    } else {
-      throw UsageError("unknown option \"" + option + "\"");
+    const std::string& argument = arguments[i];
+    const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+    const std::string name = argument.substr(0, equals);
+    const OptionRule* rule = rule_named(name);
+    if (!rule) throw UsageError("unknown option \"" + name + "\"");
+    std::string value;
+    if (equals != std::string::npos) {
+      if (!rule->takes_value) throw UsageError("option " + name + " takes no value");
+      value = argument.substr(equals + 1);
+    } else if (rule->takes_value) {
+      if (i + 1 >= arguments.size()) throw UsageError("option " + name + " needs a value");
+      value = arguments[++i];
     }
+    rule->apply(options, std::string(rule->name), value);
   }
   if (options.record && !options.headless) throw UsageError("option --record needs --headless");
   return options;

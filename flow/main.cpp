@@ -1,11 +1,13 @@
 // kuimaru: the start-up menu with its mascot, in a window of its own.
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "console/console.hpp"
 #include "console/program_start.hpp"
@@ -15,6 +17,7 @@
 #include "flow/platform_arguments.hpp"
 #include "flow/program_flow.hpp"
 #include "flow/script.hpp"
+#include "flow/trace.hpp"
 
 namespace {
 
@@ -23,9 +26,35 @@ using namespace kuimaru;
 constexpr int exit_cannot_run = 1;
 constexpr int exit_usage = 2;
 
+constexpr const char* version_text =
+    "kuimaru " KUIMARU_VERSION
+    "\n"
+    "Copyright (C) 2026 the kuimaru developers\n"
+    "License MIT: <https://opensource.org/license/mit>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n"
+    "GNU Unifont glyphs: GNU GPL v2+ with the font embedding exception\n";
+
+// A start that cannot go on: its whole message and the exit code.
+class StartError : public std::runtime_error {
+ public:
+  StartError(const std::string& message, int code) : std::runtime_error(message), code(code) {}
+  const int code;
+};
+
 int complain(const std::string& message, int code) {
   std::cerr << "kuimaru: " << message << std::endl;
   return code;
+}
+
+// The help and the version: written whole to standard output, or an error that says why not.
+int print(const char* text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout) return EXIT_SUCCESS;
+  return complain(
+      std::string("cannot write standard output: ") + std::strerror(errno ? errno : EIO),
+      exit_cannot_run);
 }
 
 // Headless without a script the run goes as far as the main menu's wait.
@@ -36,89 +65,124 @@ std::string script_name(const flow::Options& options) {
   return *options.script == "-" ? "standard input" : *options.script;
 }
 
-std::vector<flow::ScriptCommand> read_script(const std::string& name) {
-  if (name == "-") return flow::parse_script(std::cin);
-  std::ifstream file(console::utf8_path(name), std::ios::binary);
-  if (!file) throw flow::UsageError("cannot read the script " + name + ": " + std::strerror(errno));
-  return flow::parse_script(file);
+std::vector<flow::ScriptCommand> parse_script(const flow::Options& options, std::istream& in) {
+  try {
+    return flow::parse_script(in);
+  } catch (const flow::ScriptError& error) {
+    throw StartError(script_name(options) + ": " + error.what(), exit_usage);
+  }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  flow::Options options;
-  std::vector<flow::ScriptCommand> script;
-  std::ofstream trace_file;
-  std::ostream* trace_out = nullptr;
-  try {
-    options = flow::parse_command_line(flow::platform_arguments(argc, argv));
-    if (options.help) {
-      std::cout << flow::usage_text;
-      return EXIT_SUCCESS;
-    }
-    if (options.version) {
-      std::cout << "kuimaru " KUIMARU_VERSION << std::endl;
-      return EXIT_SUCCESS;
-    }
-    if (options.script) {
-      script = read_script(*options.script);
-    } else if (options.headless) {
-      std::istringstream default_script(headless_default_script);
-      script = flow::parse_script(default_script);
-    }
-    if (options.trace == "-") {
-      trace_out = &std::cout;
-    } else if (options.trace) {
-      trace_file.open(console::utf8_path(*options.trace), std::ios::binary);
-      if (!trace_file) {
-        throw flow::UsageError("cannot write the trace " + *options.trace + ": " +
-                               std::strerror(errno));
-      }
-      trace_out = &trace_file;
-    }
-    if (options.record) {
-      std::error_code error;
-      std::filesystem::create_directories(console::utf8_path(*options.record), error);
-      if (error) {
-        throw flow::UsageError("cannot make the frame folder " + *options.record + ": " +
-                               error.message());
-      }
-    }
-  } catch (const flow::UsageError& error) {
-    return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
-  } catch (const flow::ScriptError& error) {
-    return complain(script_name(options) + ": " + error.what(), exit_usage);
+std::vector<flow::ScriptCommand> read_script(const flow::Options& options) {
+  if (!options.script) {
+    if (!options.headless) return {};
+    std::istringstream default_script(headless_default_script);
+    return parse_script(options, default_script);
   }
+  if (*options.script == "-") return parse_script(options, std::cin);
+  std::ifstream file(console::utf8_path(*options.script), std::ios::binary);
+  if (!file) {
+    throw StartError("cannot read the script " + *options.script + ": " + std::strerror(errno),
+                     exit_usage);
+  }
+  return parse_script(options, file);
+}
 
-  std::unique_ptr<console::Backend> backend;
+void make_frame_folder(const flow::Options& options) {
+  if (!options.record) return;
+  std::error_code error;
+  std::filesystem::create_directories(console::utf8_path(*options.record), error);
+  if (error) {
+    throw StartError("cannot make the frame folder " + *options.record + ": " + error.message(),
+                     exit_usage);
+  }
+}
+
+std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
   if (options.headless) {
-    backend = console::make_headless_backend(
-        options.record ? std::optional(console::utf8_path(*options.record)) : std::nullopt);
-  } else {
-    auto window = console::open_window({options.scale});
-    if (!window.backend) {
-      return complain(
-          "cannot open a window: " + window.error + " (kuimaru --headless runs without one)",
-          exit_cannot_run);
-    }
-    backend = std::move(window.backend);
+    if (!options.record) return console::make_headless_backend();
+    return console::make_headless_backend(console::utf8_path(*options.record));
   }
-  const char* path = std::getenv("PATH");
-  console::Console console(std::move(backend),
-                           {options.pause_unit_ms, console::own_directory(), path ? path : ""});
-  flow::Trace trace =
-      trace_out ? flow::Trace(*trace_out, options.trace_time, console) : flow::Trace();
-  flow::ProgramFlow program(console, trace, std::cerr);
+  auto window = console::open_window({options.scale});
+  if (!window.backend) {
+    throw StartError(
+        "cannot open a window: " + window.error + " (kuimaru --headless runs without one)",
+        exit_cannot_run);
+  }
+  return std::move(window.backend);
+}
+
+// Opened only once everything else has started, so that a failed start leaves an old trace
+// as it was. Returns where the trace goes, or nothing.
+std::ostream* open_trace(const flow::Options& options, std::ofstream& file) {
+  if (!options.trace) return nullptr;
+  if (*options.trace == "-") return &std::cout;
+  file.open(console::utf8_path(*options.trace), std::ios::binary);
+  if (!file) {
+    throw StartError("cannot write the trace " + *options.trace + ": " + std::strerror(errno),
+                     exit_usage);
+  }
+  return &file;
+}
+
+std::string trace_destination(const flow::Options& options) {
+  return *options.trace == "-" ? "the trace on standard output" : "the trace " + *options.trace;
+}
+
+int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
+          flow::ProgramFlow& program, console::Console& console) {
   try {
     if (!script.empty()) {
       const auto end = flow::run_script(script, program, console);
       if (end != flow::ScriptEnd::UsedUp || options.headless) return EXIT_SUCCESS;
     }
     program.run();
+    return EXIT_SUCCESS;
   } catch (const flow::ScriptError& error) {
     return complain(script_name(options) + ": " + error.what(), exit_usage);
   } catch (const std::exception& error) {
     return complain(error.what(), exit_cannot_run);
   }
-  return EXIT_SUCCESS;
+}
+
+// The trace is buffered; it reaches its reader whenever the program is about to wait in the
+// window or start another program, and at the end, however the run ends.
+int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
+        std::unique_ptr<console::Backend> backend) {
+  const char* path = std::getenv("PATH");
+  console::Console console(std::move(backend),
+                           {options.pause_unit_ms, console::own_directory(), path ? path : ""});
+  std::ofstream trace_file;
+  std::ostream* trace_out = open_trace(options, trace_file);
+  flow::Trace trace =
+      trace_out ? flow::Trace(*trace_out, trace_destination(options), options.trace_time, console)
+                : flow::Trace();
+  console.set_before_handover([&trace] { trace.flush(); });
+  flow::ProgramFlow program(console, trace, std::cerr);
+  int code = drive(options, script, program, console);
+  try {
+    trace.flush();
+  } catch (const flow::TraceError& error) {
+    // A run that failed has said why already; the trace's failure may well be that cause.
+    if (code == EXIT_SUCCESS) code = complain(error.what(), exit_cannot_run);
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const flow::Options options = flow::parse_command_line(flow::platform_arguments(argc, argv));
+    if (options.help) return print(flow::usage_text);
+    if (options.version) return print(version_text);
+    // Everything that can fail is checked before the trace file is opened for writing.
+    const auto script = read_script(options);
+    make_frame_folder(options);
+    return run(options, script, open_backend(options));
+  } catch (const flow::UsageError& error) {
+    return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
+  } catch (const StartError& error) {
+    return complain(error.what(), error.code);
+  }
 }

@@ -4,23 +4,39 @@
 // press taken or dropped), optionally with the console's clock in milliseconds.
 
 #include <ostream>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.hpp"
 
 namespace kuimaru::flow {
 
+// The trace cannot be written whole; the message names where it goes and the cause.
+class TraceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Trace {
  public:
   Trace() = default;  // writes nothing
-  Trace(std::ostream& out, bool with_time, const console::Console& console)
-      : out_(&out), with_time_(with_time), console_(&console) {}
+  // `where` names the trace's destination in messages ("the trace t.txt").
+  Trace(std::ostream& out, std::string where, bool with_time, const console::Console& console)
+      : out_(&out), where_(std::move(where)), with_time_(with_time), console_(&console) {}
 
   bool enabled() const { return out_ != nullptr; }
+  // The lines are buffered; each throws TraceError once they can no longer be written.
   void line(std::string_view text);
+  // Hands the lines buffered so far on to the trace's reader.
+  void flush();
 
  private:
+  void check() const;
+
   std::ostream* out_ = nullptr;
+  std::string where_;
   bool with_time_ = false;
   const console::Console* console_ = nullptr;
 };

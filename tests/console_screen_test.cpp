@@ -163,7 +163,7 @@ TEST(ScreenTest, UnwritablePngFailsAndLeavesNoFile) {
   const Case cases[] = {
       {folder / "missing" / "shot.png", pixels, "No such file or directory"},
       {plain_file / "shot.png", pixels, path_through_a_file},
-      {folder / "taken.png", pixels, "Is a directory"},
+      {folder / "taken.png", pixels, "a folder, not a regular file"},
       {folder / "small.png", std::vector<Pixel>(100, pack(grey)),
        "100 pixels instead of 640 x 432"},
   };

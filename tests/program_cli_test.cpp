@@ -1,6 +1,7 @@
 // The kuimaru executable: its options, its exit codes and its messages.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/screen.hpp"
 #include "tests/support/test_support.hpp"
@@ -21,15 +24,16 @@ struct Outcome {
   std::string err;
 };
 
-// Runs kuimaru with `arguments` (shell words) and `input` on its standard input.
+// Runs kuimaru with `arguments` (shell words) and `input` on its standard input; its standard
+// output goes to a file of the test's own unless `output` redirects it otherwise.
 Outcome run_kuimaru(const std::string& arguments, const std::string& input = "",
-                    const std::string& environment = "") {
+                    const std::string& environment = "", const std::string& output = "") {
   const auto folder = testing::fresh_folder("cli");
   std::ofstream(folder / "in") << input;
   const std::string command = environment + " '" + testing::kuimaru_executable().string() + "' " +
-                              arguments + " < '" + (folder / "in").string() + "' > '" +
-                              (folder / "out").string() + "' 2> '" + (folder / "err").string() +
-                              "'";
+                              arguments + " < '" + (folder / "in").string() + "' " +
+                              (output.empty() ? "> '" + (folder / "out").string() + "'" : output) +
+                              " 2> '" + (folder / "err").string() + "'";
   const int status = std::system(command.c_str());
   Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_text(folder / "out"),
                   testing::file_text(folder / "err")};
@@ -41,35 +45,173 @@ int lines_in(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// `text` with every "@" replaced by `folder`.
+std::string in_folder(std::string text, const std::filesystem::path& folder) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    text.replace(at, 1, folder.string());
+    at += folder.string().size();
+  }
+  return text;
+}
+
+const std::string hint = " (kuimaru --help lists the options)";
+
 TEST(CommandLine, HelpAndVersion) {
   const auto help = run_kuimaru("--help");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(help.out.starts_with("usage: kuimaru")) << help.out;
   const auto version = run_kuimaru("--version");
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "kuimaru 1.0.0\n");
+  std::istringstream lines(version.out);
+  std::vector<std::string> version_lines;
+  for (std::string line; std::getline(lines, line);) version_lines.push_back(line);
+  ASSERT_GE(version_lines.size(), 3u) << version.out;
+  EXPECT_EQ(version_lines[0], "kuimaru 1.0.0");
+  EXPECT_EQ(version_lines[1], "Copyright (C) 2026 the kuimaru developers");
+  EXPECT_TRUE(version_lines[2].starts_with("License MIT")) << version_lines[2];
+  EXPECT_NE(version.out.find("GNU Unifont glyphs: GNU GPL v2+ with the font embedding exception"),
+            std::string::npos);
+  for (const auto& [short_form, long_form] : {std::pair{"-h", &help}, {"-V", &version}}) {
+    const auto outcome = run_kuimaru(short_form);
+    EXPECT_EQ(outcome.exit_code, 0) << short_form;
+    EXPECT_EQ(outcome.out, long_form->out) << short_form;
+    EXPECT_EQ(outcome.err, "") << short_form;
+  }
 }
 
-TEST(CommandLine, UsageErrorsGiveOneLineAndExit2) {
+// An option's value after "=" is the same as the value in the next word.
+TEST(CommandLine, AValueMayFollowItsOptionAfterAnEqualsSign) {
+  const auto folder = testing::fresh_folder("cli-equals");
+  const std::string script = "until MainMenuWaiting\npress F3\nuntil CategoryWaiting 3\n";
+  const auto apart = run_kuimaru("--headless --script - --trace - --pause-unit-ms 5", script);
+  const auto joined = run_kuimaru(
+      in_folder("--headless --script=- --trace=@/trace --pause-unit-ms=5 --trace-time", folder),
+      script);
+  EXPECT_EQ(apart.exit_code, 0) << apart.err;
+  EXPECT_EQ(joined.exit_code, 0) << joined.err;
+  const std::string timed = testing::file_text(folder / "trace");
+  EXPECT_TRUE(apart.out.ends_with("state CategoryWaiting 3\n")) << apart.out;
+  EXPECT_EQ(std::regex_replace(timed, std::regex(R"(\[\d+\] )"), ""), apart.out);
+  EXPECT_NE(timed, apart.out);
+  std::filesystem::remove_all(folder);
+}
+
+// Each bad start: its one line on standard error and its exit code. "@" stands for a folder of
+// the test's own holding a FIFO, a plain file and a folder. A usage error carries the hint to
+// --help; a file that cannot be read or written says only that.
+TEST(CommandLine, EveryBadStartGivesOneLineAndItsExitCode) {
   struct Case {
     const char* arguments;
+    const char* input;
+    const char* output;  // a redirection of standard output; "": a file
     const char* message;
+    int exit_code;
+    bool usage;  // the message ends with the hint to --help
   };
   const Case cases[] = {
-      {"--bogus", "kuimaru: unknown option \"--bogus\""},
-      {"--headless --script", "kuimaru: option --script needs a value"},
-      {"--scale 0", "kuimaru: option --scale: the factor must be 1 to 16"},
-      {"--scale two", "kuimaru: option --scale: \"two\" is not a number"},
-      {"--pause-unit-ms -5", "kuimaru: option --pause-unit-ms: the unit must be 0 to 60000"},
-      {"--headless --script /nonexistent/script", "kuimaru: cannot read the script"},
-      {"--headless --trace /nonexistent/folder/trace", "kuimaru: cannot write the trace"},
+      {"--bogus", "", "", "unknown option \"--bogus\"", 2, true},
+      {"--bogus=1", "", "", "unknown option \"--bogus\"", 2, true},
+      {"-x", "", "", "unknown option \"-x\"", 2, true},
+      {"--headless --script", "", "", "option --script needs a value", 2, true},
+      {"--headless=yes", "", "", "option --headless takes no value", 2, true},
+      {"--record @/frames", "", "", "option --record needs --headless", 2, true},
+      {"--scale 0", "", "", "option --scale: \"0\" is out of range (1 to 16)", 2, true},
+      {"--scale=17", "", "", "option --scale: \"17\" is out of range (1 to 16)", 2, true},
+      {"--scale -1", "", "", "option --scale: \"-1\" is out of range (1 to 16)", 2, true},
+      {"--scale 2147483648", "", "", "option --scale: \"2147483648\" is out of range (1 to 16)", 2,
+       true},
+      {"--scale 99999999999", "", "", "option --scale: \"99999999999\" is out of range (1 to 16)",
+       2, true},
+      {"--scale two", "", "", "option --scale: \"two\" is not a number", 2, true},
+      {"--scale 2x", "", "", "option --scale: \"2x\" is not a number", 2, true},
+      {"--scale=", "", "", "option --scale: \"\" is not a number", 2, true},
+      {"--pause-unit-ms -5", "", "",
+       "option --pause-unit-ms: \"-5\" is out of range (0 to 60000 milliseconds)", 2, true},
+      {"--pause-unit-ms 60001", "", "",
+       "option --pause-unit-ms: \"60001\" is out of range (0 to 60000 milliseconds)", 2, true},
+      {"--pause-unit-ms 1e-400", "", "",
+       "option --pause-unit-ms: \"1e-400\" is out of range (0 to 60000 milliseconds)", 2, true},
+      {"--pause-unit-ms=1e400", "", "",
+       "option --pause-unit-ms: \"1e400\" is out of range (0 to 60000 milliseconds)", 2, true},
+      {"--pause-unit-ms inf", "", "",
+       "option --pause-unit-ms: \"inf\" is out of range (0 to 60000 milliseconds)", 2, true},
+      {"--pause-unit-ms nan", "", "", "option --pause-unit-ms: \"nan\" is not a number", 2, true},
+      {"--headless --script @/missing", "", "",
+       "cannot read the script @/missing: No such file or directory", 2, false},
+      {"--headless --trace @/missing/trace", "", "",
+       "cannot write the trace @/missing/trace: No such file or directory", 2, false},
+      {"--headless --record @/plain/frames", "", "",
+       "cannot make the frame folder @/plain/frames: Not a directory", 2, false},
+      {"--headless --script -", "until MainMenuWaiting\nshot @/fifo\n", "",
+       "standard input: script line 2: cannot write @/fifo: a FIFO, not a regular file", 2, false},
+      {"--headless --script -", "until MainMenuWaiting\nshot @/folder\n", "",
+       "standard input: script line 2: cannot write @/folder: a folder, not a regular file", 2,
+       false},
+      {"--help", "", ">/dev/full", "cannot write standard output: No space left on device", 1,
+       false},
+      {"-h", "", ">&-", "cannot write standard output: Bad file descriptor", 1, false},
+      {"--version", "", ">/dev/full", "cannot write standard output: No space left on device", 1,
+       false},
+      {"-V", "", ">&-", "cannot write standard output: Bad file descriptor", 1, false},
+      // A trace longer than any buffer fails during the run, a short one at its end.
+      {"--headless --trace /dev/full", "", "",
+       "cannot write the trace /dev/full: No space left on device", 1, false},
+      {"--headless --script - --trace=/dev/full", "steps 1\n", "",
+       "cannot write the trace /dev/full: No space left on device", 1, false},
+      {"--headless --trace -", "", ">/dev/full",
+       "cannot write the trace on standard output: No space left on device", 1, false},
+      {"--headless --script - --trace -", "steps 1\n", ">/dev/full",
+       "cannot write the trace on standard output: No space left on device", 1, false},
+      {"--headless --trace -", "", ">&-",
+       "cannot write the trace on standard output: Bad file descriptor", 1, false},
   };
+  const auto folder = testing::fresh_folder("cli-bad-start");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::ofstream(folder / "plain") << "plain";
+  std::filesystem::create_directory(folder / "folder");
   for (const auto& c : cases) {
-    const auto outcome = run_kuimaru(c.arguments);
-    EXPECT_EQ(outcome.exit_code, 2) << c.arguments;
-    EXPECT_TRUE(outcome.err.starts_with(c.message)) << c.arguments << ": " << outcome.err;
-    EXPECT_EQ(lines_in(outcome.err), 1) << c.arguments;
+    const std::string arguments = in_folder(c.arguments, folder);
+    SCOPED_TRACE(arguments + " " + c.output);
+    const auto outcome = run_kuimaru(arguments, in_folder(c.input, folder), "", c.output);
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(outcome.err,
+              "kuimaru: " + in_folder(c.message, folder) + (c.usage ? hint : "") + "\n");
   }
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
+  EXPECT_EQ(testing::file_text(folder / "plain"), "plain");
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "folder"));
+  std::filesystem::remove_all(folder);
+}
+
+// A start that fails, however late, leaves a trace file from an earlier run as it was.
+TEST(CommandLine, AFailedStartLeavesAnOldTraceAsItWas) {
+  struct Case {
+    const char* arguments;
+    const char* input;
+    const char* environment;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"--headless --trace @/old.trace --record @/plain", "", "", 2},
+      {"--headless --trace @/old.trace --record @/fifo", "", "", 2},
+      {"--headless --trace @/old.trace --script -", "until MainMenuWaiting\nbogus\n", "", 2},
+      {"--headless --trace @/old.trace --script @/missing", "", "", 2},
+      {"--trace @/old.trace", "", "env -u DISPLAY -u WAYLAND_DISPLAY", 1},
+  };
+  const auto folder = testing::fresh_folder("cli-old-trace");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::ofstream(folder / "plain") << "plain";
+  const std::string old_trace = "state Opening\nstate MainMenuWaiting\n";
+  for (const auto& c : cases) {
+    const std::string arguments = in_folder(c.arguments, folder);
+    SCOPED_TRACE(arguments);
+    std::ofstream(folder / "old.trace") << old_trace;
+    const auto outcome = run_kuimaru(arguments, c.input, c.environment);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
+    EXPECT_EQ(lines_in(outcome.err), 1) << outcome.err;
+    EXPECT_EQ(testing::file_text(folder / "old.trace"), old_trace);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(CommandLine, ABadScriptLineIsNamedAndNothingRuns) {

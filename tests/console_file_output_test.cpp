@@ -1,0 +1,189 @@
+// The whole-file writer behind shots, recorded frames and icons: what it replaces, what it
+// refuses, and what a failed write leaves.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/file_output.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace kuimaru {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> bytes_of(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// The error's text, or "" when the write succeeded.
+std::string write_error(const fs::path& file, const std::string& text) {
+  try {
+    console::write_whole_file(file, bytes_of(text));
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+mode_t mode_of(const fs::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
+  return status.st_mode;
+}
+
+void write_text(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class FileOutput : public ::testing::Test {
+ protected:
+  void TearDown() override { fs::remove_all(folder_); }
+  const fs::path folder_ = testing::fresh_folder("file-output");
+};
+
+TEST_F(FileOutput, ANewFileGetsTheBytesAndTheUsualPermissions) {
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(write_error(folder_ / "new.png", "fresh"), "");
+  ::umask(mask);
+  EXPECT_EQ(testing::file_text(folder_ / "new.png"), "fresh");
+  EXPECT_EQ(mode_of(folder_ / "new.png") & 07777, 0644u);
+  EXPECT_EQ(names_in(folder_), std::set<std::string>{"new.png"});
+}
+
+TEST_F(FileOutput, AnExistingFileIsReplacedAndKeepsItsMode) {
+  for (const mode_t mode : {0600u, 0640u, 0755u, 0444u}) {
+    const fs::path file = folder_ / ("mode-" + std::to_string(mode));
+    write_text(file, "old content, longer than the new");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    EXPECT_EQ(write_error(file, "new"), "") << mode;
+    EXPECT_EQ(testing::file_text(file), "new") << mode;
+    EXPECT_TRUE(S_ISREG(mode_of(file))) << mode;
+    EXPECT_EQ(mode_of(file) & 07777, mode) << std::oct << mode;
+  }
+  EXPECT_EQ(names_in(folder_).size(), 4u);
+}
+
+TEST_F(FileOutput, ASymbolicLinkIsWrittenThroughAndStays) {
+  fs::create_directory(folder_ / "real");
+  write_text(folder_ / "real" / "target.png", "old");
+  ASSERT_EQ(::chmod((folder_ / "real" / "target.png").c_str(), 0600), 0);
+  // A chain: an absolute link to a relative one.
+  fs::create_symlink("real/target.png", folder_ / "relative.png");
+  fs::create_symlink(folder_ / "relative.png", folder_ / "absolute.png");
+  for (const char* link : {"relative.png", "absolute.png"}) {
+    EXPECT_EQ(write_error(folder_ / link, link), "") << link;
+    EXPECT_TRUE(fs::is_symlink(folder_ / link)) << link;
+    EXPECT_EQ(testing::file_text(folder_ / "real" / "target.png"), link);
+    EXPECT_EQ(mode_of(folder_ / "real" / "target.png") & 07777, 0600u) << link;
+  }
+  EXPECT_EQ(fs::read_symlink(folder_ / "relative.png"), "real/target.png");
+  EXPECT_EQ(names_in(folder_ / "real"), std::set<std::string>{"target.png"});
+}
+
+TEST_F(FileOutput, WhatIsNotARegularFileIsRefusedUntouched) {
+  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  fs::create_directory(folder_ / "folder");
+  fs::create_symlink("fifo", folder_ / "link-to-fifo");
+  fs::create_symlink("folder", folder_ / "link-to-folder");
+  fs::create_symlink("missing", folder_ / "dangling");
+  struct Case {
+    const char* name;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"fifo", "a FIFO, not a regular file"},
+      {"link-to-fifo", "a FIFO, not a regular file"},
+      {"folder", "a folder, not a regular file"},
+      {"link-to-folder", "a folder, not a regular file"},
+      {"dangling", "a symbolic link to nothing"},
+  };
+  const auto before = names_in(folder_);
+  for (const auto& c : cases) {
+    const fs::path file = folder_ / c.name;
+    // Opening the FIFO would block here for want of a reader.
+    EXPECT_EQ(write_error(file, "bytes"), "cannot write " + file.string() + ": " + c.cause);
+  }
+  EXPECT_EQ(names_in(folder_), before);
+  EXPECT_TRUE(S_ISFIFO(mode_of(folder_ / "fifo")));
+  EXPECT_TRUE(fs::is_empty(folder_ / "folder"));
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+// Whoever can write to the folder plants links where a temporary might go: at the names a
+// predictable scheme would use. None is followed, none is removed, the victim is untouched.
+TEST_F(FileOutput, PlantedTemporariesAreNeitherFollowedNorReplaced) {
+  write_text(folder_ / "victim", "precious");
+  std::set<std::string> planted;
+  const std::string pid = std::to_string(::getpid());
+  for (const std::string& name :
+       std::vector<std::string>{"shot.png.tmp", "shot.png.tmp" + pid, "shot.png.tmp1",
+                                "shot.png.tmpXXXXXX", ".shot.png.tmp", "shot.png~"}) {
+    fs::create_symlink(folder_ / "victim", folder_ / name);
+    planted.insert(name);
+  }
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(write_error(folder_ / "shot.png", "round " + std::to_string(round)), "");
+  }
+  EXPECT_EQ(testing::file_text(folder_ / "shot.png"), "round 2");
+  EXPECT_EQ(testing::file_text(folder_ / "victim"), "precious");
+  planted.insert({"victim", "shot.png"});
+  EXPECT_EQ(names_in(folder_), planted);
+  for (const auto& name : planted) {
+    if (name != "victim" && name != "shot.png") {
+      EXPECT_TRUE(fs::is_symlink(folder_ / name)) << name;
+    }
+  }
+}
+
+TEST_F(FileOutput, AFolderThatCannotTakeTheFileIsNamed) {
+  const fs::path file = folder_ / "no-such-folder" / "shot.png";
+  EXPECT_EQ(write_error(file, "bytes"),
+            "cannot write " + file.string() + ": No such file or directory");
+  EXPECT_EQ(names_in(folder_), std::set<std::string>{});
+}
+
+// A small file system of the test's own, filled up: the old file stays whole, and neither a
+// partial file nor a temporary is left.
+TEST_F(FileOutput, AFullDiskLeavesTheOldFileAndNoTemporary) {
+  const fs::path disk = folder_ / "disk";
+  fs::create_directory(disk);
+  if (::mount("kuimaru-test", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs of the test's own: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path disk;
+    ~Unmount() { ::umount(disk.c_str()); }
+  } unmount{disk};
+  write_text(disk / "old.png", "old");
+  const std::string too_much(256 * 1024, 'x');
+  EXPECT_EQ(write_error(disk / "old.png", too_much),
+            "cannot write " + (disk / "old.png").string() + ": No space left on device");
+  EXPECT_EQ(write_error(disk / "new.png", too_much),
+            "cannot write " + (disk / "new.png").string() + ": No space left on device");
+  EXPECT_EQ(testing::file_text(disk / "old.png"), "old");
+  EXPECT_EQ(names_in(disk), std::set<std::string>{"old.png"});
+  // What fits is still written.
+  EXPECT_EQ(write_error(disk / "old.png", "fits"), "");
+  EXPECT_EQ(testing::file_text(disk / "old.png"), "fits");
+}
+
+}  // namespace
+}  // namespace kuimaru

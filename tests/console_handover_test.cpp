@@ -1,0 +1,68 @@
+// The console's hand-over hook: it runs before every wait that takes real time and before
+// another program starts, and never for the headless console's virtual waits.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/backend.hpp"
+#include "console/console.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace kuimaru {
+namespace {
+
+// A window stand-in that logs its waits; a wait lets 5 ms pass, and the third brings F2.
+class LoggingBackend final : public console::Backend {
+ public:
+  explicit LoggingBackend(std::vector<std::string>& log) : log_(log) {}
+  double now_ms() const override { return clock_ms_; }
+  void show(const console::Picture&, const console::TextLayer&, console::PixelRect) override {}
+  void poll(std::deque<int>&) override {}
+  void wait(std::optional<double>, std::deque<int>& presses) override {
+    log_.push_back("wait");
+    clock_ms_ += 5;
+    if (++waits_ == 3) presses.push_back(2);
+  }
+  bool closed() const override { return false; }
+  bool can_wait_for_input() const override { return true; }
+
+ private:
+  std::vector<std::string>& log_;
+  double clock_ms_ = 0;
+  int waits_ = 0;
+};
+
+TEST(ConsoleHandover, EveryRealWaitAndEveryProgramStartIsPrecededByTheHook) {
+  std::vector<std::string> log;
+  const auto folder = testing::fresh_folder("handover");
+  console::Console console(std::make_unique<LoggingBackend>(log),
+                           {10, folder, ""});  // nothing to start: no PATH, an empty folder
+  console.set_before_handover([&log] { log.push_back("hook"); });
+
+  console.perform(console::Pause{1});  // 10 ms: two waits of 5
+  EXPECT_EQ(log, (std::vector<std::string>{"hook", "wait", "hook", "wait"}));
+  log.clear();
+  EXPECT_TRUE(console.wait_for_press());  // the third wait brings the press
+  EXPECT_EQ(log, (std::vector<std::string>{"hook", "wait"}));
+  log.clear();
+  EXPECT_TRUE(console.perform(console::StartProgram{"KAZEMIRO.exe"}).has_value());
+  EXPECT_EQ(log, (std::vector<std::string>{"hook"}));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ConsoleHandover, TheHeadlessConsoleWaitsWithoutIt) {
+  int calls = 0;
+  console::Console console;
+  console.set_before_handover([&calls] { ++calls; });
+  for (int units : {1, 50, 0}) console.perform(console::Pause{units});
+  console.press(1);
+  EXPECT_TRUE(console.wait_for_press());
+  EXPECT_EQ(calls, 0);
+  EXPECT_DOUBLE_EQ(console.now_ms(), 510);
+}
+
+}  // namespace
+}  // namespace kuimaru
