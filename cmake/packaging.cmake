@@ -16,10 +16,8 @@ if(WIN32)
   set(CPACK_NSIS_PACKAGE_NAME "杭丸体験版")
   set(CPACK_NSIS_DISPLAY_NAME "杭丸体験版")
   set(CPACK_NSIS_INSTALLED_ICON_NAME kuimaru.exe)
-  if(DEFINED KUIMARU_WINDOWS_ICON)
-    set(CPACK_NSIS_MUI_ICON ${KUIMARU_WINDOWS_ICON})
-    set(CPACK_NSIS_MUI_UNIICON ${KUIMARU_WINDOWS_ICON})
-  endif()
+  # The installer and the uninstaller show the mascot, as the program does.
+  set(CPACK_NSIS_MUI_ICON ${KUIMARU_ICO})
   # Each Windows file names its generator: kuimaru-<version>-setup.exe, kuimaru-<version>-win64.zip.
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows_file_names.cmake)
 else()

@@ -99,28 +99,6 @@ void append_bytes(void* context, void* data, int size) {
       static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
 }
 
-// The whole PNG is encoded in memory first, so that nothing reaches the file unless the
-// encoding succeeded.
-std::vector<unsigned char> encode_rgb_png(const std::filesystem::path& file, int width, int height,
-                                          const std::vector<Pixel>& pixels) {
-  if (width < 1 || height < 1 ||
-      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    throw write_failure(file, std::to_string(pixels.size()) + " pixels instead of " +
-                                  std::to_string(width) + " x " + std::to_string(height));
-  }
-  std::vector<unsigned char> rgb;
-  rgb.reserve(pixels.size() * 3);
-  for (const Pixel pixel : pixels) {
-    const Rgb colour = unpack(pixel);
-    rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
-  }
-  std::vector<unsigned char> png;
-  if (!stbi_write_png_to_func(append_bytes, &png, width, height, 3, rgb.data(), width * 3)) {
-    throw write_failure(file, "the PNG encoder failed");
-  }
-  return png;
-}
-
 std::vector<unsigned char> read_whole_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw read_failure(file, std::strerror(errno));
@@ -132,12 +110,38 @@ std::vector<unsigned char> read_whole_file(const std::filesystem::path& file) {
 
 }  // namespace
 
+// The whole PNG is encoded in memory first, so that nothing reaches the file unless the
+// encoding succeeded.
+std::vector<unsigned char> encode_png(const std::filesystem::path& file, const Image& image) {
+  const int width = image.width, height = image.height;
+  const std::vector<Pixel>& pixels = image.pixels;
+  if (width < 1 || height < 1 ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    throw write_failure(file, std::to_string(pixels.size()) + " pixels instead of " +
+                                  std::to_string(width) + " x " + std::to_string(height));
+  }
+  const int channels = image.alpha ? 4 : 3;
+  std::vector<unsigned char> samples;
+  samples.reserve(pixels.size() * channels);
+  for (const Pixel pixel : pixels) {
+    const Rgb colour = unpack(pixel);
+    samples.insert(samples.end(), {colour.red, colour.green, colour.blue});
+    if (image.alpha) samples.push_back(opacity(pixel));
+  }
+  std::vector<unsigned char> png;
+  if (!stbi_write_png_to_func(append_bytes, &png, width, height, channels, samples.data(),
+                              width * channels)) {
+    throw write_failure(file, "the PNG encoder failed");
+  }
+  return png;
+}
+
 void write_png(const std::filesystem::path& file, const std::vector<Pixel>& screen) {
-  write_whole_file(file, encode_rgb_png(file, picture_width, picture_height, screen));
+  write_png(file, Image{picture_width, picture_height, screen});
 }
 
 void write_png(const std::filesystem::path& file, const Image& image) {
-  write_whole_file(file, encode_rgb_png(file, image.width, image.height, image.pixels));
+  write_whole_file(file, encode_png(file, image));
 }
 
 Image read_png(const std::filesystem::path& file) {
@@ -145,19 +149,26 @@ Image read_png(const std::filesystem::path& file) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     throw read_failure(file, "too large for a PNG");
   }
+  const int size = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
-  const std::unique_ptr<unsigned char, void (*)(void*)> rgb(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                            &channels, 3),
+  if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
+    throw read_failure(file, stbi_failure_reason());
+  }
+  // Grey with alpha has 2 channels, colour with alpha 4.
+  const bool alpha = channels == 2 || channels == 4;
+  const int wanted = alpha ? 4 : 3;
+  const std::unique_ptr<unsigned char, void (*)(void*)> samples(
+      stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, wanted),
       stbi_image_free);
-  if (!rgb) throw read_failure(file, stbi_failure_reason());
+  if (!samples) throw read_failure(file, stbi_failure_reason());
 
-  Image image{width, height, {}};
+  Image image{width, height, {}, alpha};
   image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const unsigned char* source = rgb.get();
+  const unsigned char* source = samples.get();
   for (Pixel& pixel : image.pixels) {
     pixel = pack({source[0], source[1], source[2]});
-    source += 3;
+    if (alpha) pixel = with_opacity(pixel, source[3]);
+    source += wanted;
   }
   return image;
 }
