@@ -33,7 +33,7 @@ constexpr const char* version_text =
     "License MIT: <https://opensource.org/license/mit>\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n"
-    "GNU Unifont glyphs: GNU GPL v2+ with the font embedding exception\n";
+    "GNU Unifont glyphs: GNU GPL v2 or later\n";
 
 // A start that cannot go on: its whole message and the exit code.
 class StartError : public std::runtime_error {

@@ -51,8 +51,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version_lines[0], "kuimaru 1.0.0");
   EXPECT_EQ(version_lines[1], "Copyright (C) 2026 the kuimaru developers");
   EXPECT_TRUE(version_lines[2].starts_with("License MIT")) << version_lines[2];
-  EXPECT_NE(version.out.find("GNU Unifont glyphs: GNU GPL v2+ with the font embedding exception"),
-            std::string::npos);
+  EXPECT_NE(version.out.find("GNU Unifont glyphs: GNU GPL v2 or later"), std::string::npos);
   for (const auto& [short_form, long_form] : {std::pair{"-h", &help}, {"-V", &version}}) {
     const auto outcome = run_kuimaru(short_form);
     EXPECT_EQ(outcome.exit_code, 0) << short_form;

@@ -1,0 +1,71 @@
+# Where `cmake --install` and the packages put the program and what comes with it.
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/copyright.cmake)
+
+set(source_root ${CMAKE_CURRENT_LIST_DIR}/..)
+
+if(WIN32)
+  # One folder holds the program, its README and its licences; KAZEMIRO.exe goes beside them.
+  install(TARGETS kuimaru RUNTIME DESTINATION .)
+  install(FILES ${source_root}/README.md DESTINATION . RENAME README.txt)
+  install(FILES ${source_root}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${source_root}/LICENSE.unifont DESTINATION . RENAME LICENSE-unifont.txt)
+  set(installed_program "\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:kuimaru>")
+else()
+  install(TARGETS kuimaru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(installed_program "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:kuimaru>")
+
+  # The menu entry names the installed program by its absolute path, so that it starts
+  # whether or not the prefix is on the session's PATH. The path is the final one
+  # (the prefix without DESTDIR), which is where a package puts the program.
+  set(entry ${CMAKE_BINARY_DIR}/generated/kuimaru.desktop)
+  install(CODE "set(KUIMARU_PROGRAM \"${installed_program}\")
+                set(KUIMARU_ENTRY_SOURCE \"${source_root}/tools/kuimaru.desktop\")
+                set(KUIMARU_ENTRY \"${entry}\")
+                include(\"${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake\")")
+  install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The icons are part of what installing needs, so building the program draws them.
+  add_dependencies(kuimaru kuimaru_icons)
+  foreach(size IN LISTS KUIMARU_ICON_SIZES)
+    install(FILES ${KUIMARU_ICON_DIR}/kuimaru-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME kuimaru.png)
+  endforeach()
+
+  # Both licences, the program's and the embedded glyphs', and the release history, in the
+  # form distributions read.
+  kuimaru_write_copyright(${CMAKE_BINARY_DIR}/generated/copyright)
+  # The changelog's latest entry is the version that the packages carry.
+  file(STRINGS ${source_root}/packaging/changelog latest_entry LIMIT_COUNT 1)
+  if(NOT latest_entry MATCHES "^kuimaru \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog begins with \"${latest_entry}\", "
+                        "not with the entry of version ${PROJECT_VERSION}")
+  endif()
+  set(changelog ${CMAKE_BINARY_DIR}/generated/changelog)
+  add_custom_command(
+    OUTPUT ${changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source_root}/packaging/changelog ${changelog}
+    COMMAND gzip -9nf ${changelog}
+    DEPENDS ${source_root}/packaging/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(kuimaru_changelog DEPENDS ${changelog}.gz)
+  add_dependencies(kuimaru kuimaru_changelog)
+  install(FILES ${CMAKE_BINARY_DIR}/generated/copyright ${changelog}.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# The installed program carries no symbol table: a release build has no debugging
+# information to keep, and a debug build keeps it for the debugger.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_STRIP)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}${installed_program}\"
+                                COMMAND_ERROR_IS_FATAL ANY)")
+endif()
+
+# `cmake --build <dir> --target uninstall` removes what the last install put in place.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -D MANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  COMMENT "Removing the files listed in install_manifest.txt"
+  VERBATIM)

@@ -1,0 +1,11 @@
+# Removes each file that install_manifest.txt lists (cmake -D MANIFEST=<file> -P uninstall.cmake).
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "kuimaru: nothing to uninstall: ${MANIFEST} does not exist (install first)")
+endif()
+file(STRINGS "${MANIFEST}" installed ENCODING UTF-8)
+foreach(file IN LISTS installed)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+endforeach()
