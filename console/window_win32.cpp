@@ -1,0 +1,413 @@
+// The real window on Windows, drawn with plain Win32 calls: the screen scaled by a whole
+// factor, centred on black, redrawn where it changed; F1 to F5 from the keyboard.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/end_signals.hpp"
+#include "console/screen.hpp"
+#include "console/system_message_win32.hpp"
+#include "console/window.hpp"
+
+namespace kuimaru::console {
+namespace {
+
+constexpr const wchar_t* caption = L"杭丸体験版";
+constexpr const wchar_t* window_class_name = L"kuimaru";
+// The mascot icon compiled into kuimaru.exe by the resource script.
+constexpr int mascot_icon_resource_id = 1;
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+constexpr DWORD window_ex_style = 0;
+constexpr UINT default_dpi = USER_DEFAULT_SCREEN_DPI;
+
+// The per-monitor DPI calls exist from Windows 10 on; older systems get the system-wide
+// awareness and the frame of the default density.
+template <typename Function>
+Function* user32_function(const char* name) {
+  return reinterpret_cast<Function*>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// Asked for before the first window: Windows then hands over real pixels, never blurs them.
+void become_dpi_aware() {
+  if (auto* set_context = user32_function<decltype(SetProcessDpiAwarenessContext)>(
+          "SetProcessDpiAwarenessContext")) {
+    if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+  }
+  SetProcessDPIAware();
+}
+
+UINT window_dpi(HWND window) {
+  static auto* const get_dpi = user32_function<decltype(GetDpiForWindow)>("GetDpiForWindow");
+  const UINT dpi = get_dpi ? get_dpi(window) : 0;
+  return dpi ? dpi : default_dpi;
+}
+
+// The outer size of a window whose client area is `width` x `height`, frame included.
+SIZE window_size_for_client(int width, int height, UINT dpi) {
+  static auto* const adjust =
+      user32_function<decltype(AdjustWindowRectExForDpi)>("AdjustWindowRectExForDpi");
+  RECT rect{0, 0, width, height};
+  if (!adjust || !adjust(&rect, window_style, FALSE, window_ex_style, dpi))
+    AdjustWindowRectEx(&rect, window_style, FALSE, window_ex_style);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The largest whole factor at which the screen fits `width` x `height` pixels.
+int fitting_scale(int width, int height) {
+  return std::max(1, std::min(width / picture_width, height / picture_height));
+}
+
+// The largest whole factor whose window, frame included, fits `area`.
+int scale_fitting_area(const RECT& area, UINT dpi) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  int scale = 1;
+  for (;;) {
+    const SIZE bigger =
+        window_size_for_client(picture_width * (scale + 1), picture_height * (scale + 1), dpi);
+    if (bigger.cx > width || bigger.cy > height) return scale;
+    ++scale;
+  }
+}
+
+// Where the screen lies in the client area: scaled, centred, black around.
+struct Layout {
+  int scale = 1;
+  int x = 0, y = 0;
+
+  static Layout for_client(int width, int height) {
+    const int scale = fitting_scale(width, height);
+    return {scale, (width - picture_width * scale) / 2, (height - picture_height * scale) / 2};
+  }
+  RECT screen_rect(PixelRect rect) const {
+    return {x + rect.x0 * scale, y + rect.y0 * scale, x + rect.x1 * scale, y + rect.y1 * scale};
+  }
+};
+
+// An event that wakes the window's wait; it outlives whatever may still set it.
+class WakeEvent {
+ public:
+  WakeEvent() : handle_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~WakeEvent() {
+    if (handle_) CloseHandle(handle_);
+  }
+  WakeEvent(const WakeEvent&) = delete;
+  WakeEvent& operator=(const WakeEvent&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Messages of the window's own, and the window the test hooks address.
+constexpr UINT end_request_message = WM_APP + 1;
+HWND open_window_handle = nullptr;
+
+class Window final : public Backend {
+ public:
+  Window()
+      : opened_(std::chrono::steady_clock::now()),
+        end_signals_([event = end_event_.handle()] { SetEvent(event); }) {}
+  ~Window() override { close(); }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Returns the reason when the window cannot be made.
+  std::optional<std::string> open(const WindowOptions& options) {
+    if (options.scale && *options.scale < 1)
+      return "the scale " + std::to_string(*options.scale) + " is not a whole factor of at least 1";
+    if (!end_event_.handle()) return with_last_error("cannot make an event");
+    become_dpi_aware();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (!register_class(instance)) return with_last_error("cannot register the window class");
+    window_ = CreateWindowExW(window_ex_style, window_class_name, caption, window_style,
+                              CW_USEDEFAULT, CW_USEDEFAULT, picture_width, picture_height, nullptr,
+                              nullptr, instance, this);
+    if (!window_) return with_last_error("cannot make the window");
+    open_window_handle = window_;
+
+    const UINT dpi = window_dpi(window_);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const bool area_known =
+        GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    int scale = 1;
+    if (options.scale) {
+      scale = *options.scale;
+    } else if (area_known) {
+      scale = scale_fitting_area(monitor.rcWork, dpi);
+    }
+    const SIZE size = window_size_for_client(picture_width * scale, picture_height * scale, dpi);
+    int x = 0, y = 0;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (area_known) {
+      // Centred on the work area, its top left corner kept on it.
+      const RECT& area = monitor.rcWork;
+      x = std::max(area.left, area.left + (area.right - area.left - size.cx) / 2);
+      y = std::max(area.top, area.top + (area.bottom - area.top - size.cy) / 2);
+    } else {
+      flags |= SWP_NOMOVE;
+    }
+    SetWindowPos(window_, nullptr, x, y, size.cx, size.cy, flags);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetForegroundWindow(window_);
+    UpdateWindow(window_);
+    return std::nullopt;
+  }
+
+  double now_ms() const override {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened_)
+        .count();
+  }
+
+  void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
+    if (!window_ || damage.empty()) return;
+    compose(picture, text, damage, frame_.data());
+    const RECT changed = client_layout().screen_rect(damage);
+    InvalidateRect(window_, &changed, FALSE);
+    UpdateWindow(window_);
+  }
+
+  void poll(std::deque<int>& presses) override {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    presses.insert(presses.end(), pressed_.begin(), pressed_.end());
+    pressed_.clear();
+  }
+
+  void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
+    if (!window_) {
+      // Nothing can arrive any more; a pause still lasts its time.
+      if (deadline_ms && *deadline_ms > now_ms()) {
+        std::this_thread::sleep_for(
+            std::chrono::duration<double, std::milli>(*deadline_ms - now_ms()));
+      }
+      return;
+    }
+    const std::size_t pending = presses.size();
+    poll(presses);
+    while (!closed() && presses.size() == pending) {
+      DWORD timeout_ms = INFINITE;
+      if (deadline_ms) {
+        const double left_ms = *deadline_ms - now_ms();
+        if (left_ms <= 0) return;
+        timeout_ms = static_cast<DWORD>(std::min<double>(std::ceil(left_ms), INFINITE - 1));
+      }
+      // Blocks until a message arrives, the time is up or an end is requested.
+      const HANDLE end_event = end_event_.handle();
+      MsgWaitForMultipleObjectsEx(1, &end_event, timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+      poll(presses);
+    }
+  }
+
+  bool closed() const override { return close_requested_ || end_signals_.requested(); }
+  bool can_wait_for_input() const override { return window_ != nullptr; }
+
+  void close() override {
+    if (!window_) return;
+    const HWND window = window_;
+    window_ = nullptr;
+    if (open_window_handle == window) open_window_handle = nullptr;
+    DestroyWindow(window);
+  }
+
+ private:
+  static bool register_class(HINSTANCE instance) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, window_class_name, &existing)) return true;
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = &Window::procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    window_class.hbrBackground = nullptr;  // the whole client area is painted, black included
+    window_class.lpszClassName = window_class_name;
+    window_class.hIcon = load_icon(instance, SM_CXICON, SM_CYICON);
+    window_class.hIconSm = load_icon(instance, SM_CXSMICON, SM_CYSMICON);
+    return RegisterClassExW(&window_class) != 0;
+  }
+
+  static HICON load_icon(HINSTANCE instance, int width_metric, int height_metric) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(mascot_icon_resource_id),
+                                         IMAGE_ICON, GetSystemMetrics(width_metric),
+                                         GetSystemMetrics(height_metric), LR_DEFAULTCOLOR));
+  }
+
+  static LRESULT CALLBACK procedure(HWND handle, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+      const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(l);
+      SetWindowLongPtrW(handle, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+    if (window) return window->handle(handle, message, w, l);
+    return DefWindowProcW(handle, message, w, l);
+  }
+
+  LRESULT handle(HWND handle, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+      case WM_KEYDOWN:
+        key_down(w, l);
+        return 0;
+      case WM_SYSKEYDOWN:
+      case WM_SYSKEYUP:
+        // F10 and a lone Alt would enter the menu loop, which holds the program's pauses
+        // until the user leaves it; Alt+F4 goes on to close the window.
+        if (w == VK_F10 || w == VK_MENU) return 0;
+        break;
+      case WM_SYSCOMMAND:
+        if ((w & 0xFFF0) == SC_KEYMENU) return 0;
+        break;
+      case WM_CLOSE:
+        // The program ends on its own terms; the window goes with it.
+        close_requested_ = true;
+        return 0;
+      case end_request_message:
+        close_requested_ = true;
+        return 0;
+      case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(l);
+        const SIZE smallest =
+            window_size_for_client(picture_width, picture_height, window_dpi(handle));
+        limits->ptMinTrackSize = {smallest.cx, smallest.cy};
+        return 0;
+      }
+      case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(l);
+        SetWindowPos(handle, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        paint(handle);
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcW(handle, message, w, l);
+  }
+
+  void key_down(WPARAM key, LPARAM flags) {
+    constexpr LPARAM held_before = LPARAM{1} << 30;  // set on the key's auto-repeats
+    if (key < VK_F1 || key > VK_F5 || (flags & held_before)) return;
+    // With Alt or Ctrl held the key means something else to the system, never a press here.
+    if ((GetKeyState(VK_MENU) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000)) return;
+    pressed_.push_back(static_cast<int>(key - VK_F1) + 1);
+  }
+
+  Layout client_layout() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return Layout::for_client(client.right, client.bottom);
+  }
+
+  // Draws the damaged part of the client area from the kept screen: black around the
+  // scaled screen, and the screen's pixels each a square of `scale` pixels.
+  void paint(HWND handle) {
+    PAINTSTRUCT paint{};
+    const HDC device = BeginPaint(handle, &paint);
+    RECT client{};
+    GetClientRect(handle, &client);
+    const Layout layout = Layout::for_client(client.right, client.bottom);
+    const RECT screen = layout.screen_rect({0, 0, picture_width, picture_height});
+
+    const auto black_brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT borders[] = {{0, 0, client.right, screen.top},
+                            {0, screen.bottom, client.right, client.bottom},
+                            {0, screen.top, screen.left, screen.bottom},
+                            {screen.right, screen.top, client.right, screen.bottom}};
+    for (const RECT& border : borders) {
+      RECT part{};
+      if (IntersectRect(&part, &border, &paint.rcPaint)) FillRect(device, &part, black_brush);
+    }
+
+    RECT part{};
+    if (IntersectRect(&part, &screen, &paint.rcPaint)) draw_scaled(device, layout, part);
+    EndPaint(handle, &paint);
+  }
+
+  // Copies client pixels `part`, all inside the scaled screen, widening each screen row once
+  // and repeating it for the `scale` client rows it covers.
+  void draw_scaled(HDC device, const Layout& layout, const RECT& part) {
+    const int s = layout.scale;
+    const int width = part.right - part.left, height = part.bottom - part.top;
+    scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const int from = part.left - layout.x;
+    for (int y = 0; y < height; ++y) {
+      Pixel* out = scaled_.data() + std::ptrdiff_t{y} * width;
+      const int screen_y = (part.top + y - layout.y) / s;
+      if (y > 0 && (part.top + y - layout.y) % s != 0) {
+        std::copy_n(out - width, width, out);
+        continue;
+      }
+      const Pixel* screen_row = frame_.data() + std::ptrdiff_t{screen_y} * picture_width;
+      int screen_x = from / s;
+      int run = s - from % s;
+      for (Pixel* end = out + width; out < end; run = s) {
+        out = std::fill_n(out, std::min<std::ptrdiff_t>(run, end - out), screen_row[screen_x++]);
+      }
+    }
+    BITMAPINFO bitmap{};
+    bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+    bitmap.bmiHeader.biWidth = width;
+    bitmap.bmiHeader.biHeight = -height;  // top row first
+    bitmap.bmiHeader.biPlanes = 1;
+    bitmap.bmiHeader.biBitCount = 32;  // 0x00RRGGBB words are a 32-bit DIB's layout
+    bitmap.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(device, part.left, part.top, static_cast<DWORD>(width),
+                      static_cast<DWORD>(height), 0, 0, 0, static_cast<UINT>(height),
+                      scaled_.data(), &bitmap, DIB_RGB_COLORS);
+  }
+
+  std::chrono::steady_clock::time_point opened_;
+  WakeEvent end_event_;
+  EndSignals end_signals_;  // sets end_event_, so stopped before it goes
+  HWND window_ = nullptr;
+  bool close_requested_ = false;
+  std::deque<int> pressed_;  // since the last poll
+  // The screen as last shown, kept for redrawing whatever part of the window is exposed.
+  std::vector<Pixel> frame_ = composite(Picture{}, TextLayer{});
+  std::vector<Pixel> scaled_;
+};
+
+void post(UINT message, WPARAM w, LPARAM l) {
+  if (!open_window_handle || !PostMessageW(open_window_handle, message, w, l))
+    throw std::runtime_error(with_last_error("cannot queue a message"));
+}
+
+}  // namespace
+
+OpenedWindow open_window(const WindowOptions& options) {
+  auto window = std::make_unique<Window>();
+  if (auto failure = window->open(options)) return {nullptr, *failure};
+  return {std::move(window), {}};
+}
+
+void queue_function_key_down(int key, bool repeat) {
+  if (key < 1 || key > 5)
+    throw std::invalid_argument("function key " + std::to_string(key) + " is outside 1 to 5");
+  const LPARAM repeat_flags = repeat ? (LPARAM{1} << 30) : 0;
+  post(WM_KEYDOWN, static_cast<WPARAM>(VK_F1 + key - 1), 1 | repeat_flags);
+}
+
+void queue_close_request(CloseRequest request) {
+  post(request == CloseRequest::Quit ? end_request_message : WM_CLOSE, 0, 0);
+}
+
+}  // namespace kuimaru::console
