@@ -146,6 +146,7 @@ class Window final : public Backend {
       scale = scale_fitting_area(monitor.rcWork, dpi);
     }
     const SIZE size = window_size_for_client(picture_width * scale, picture_height * scale, dpi);
+    opening_size_ = size;
     int x = 0, y = 0;
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (area_known) {
@@ -283,6 +284,9 @@ class Window final : public Backend {
         const SIZE smallest =
             window_size_for_client(picture_width, picture_height, window_dpi(handle));
         limits->ptMinTrackSize = {smallest.cx, smallest.cy};
+        // A scale the user asks for is honoured even where the window outgrows the screen.
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, opening_size_.cx);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, opening_size_.cy);
         return 0;
       }
       case WM_DPICHANGED: {
@@ -379,6 +383,7 @@ class Window final : public Backend {
   WakeEvent end_event_;
   EndSignals end_signals_;  // sets end_event_, so stopped before it goes
   HWND window_ = nullptr;
+  SIZE opening_size_{};  // the window's size, frame included, at the scale it opened with
   bool close_requested_ = false;
   std::deque<int> pressed_;  // since the last poll
   // The screen as last shown, kept for redrawing whatever part of the window is exposed.

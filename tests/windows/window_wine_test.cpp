@@ -1,0 +1,250 @@
+// The Windows edition in its real window, run by wine on the tests' own X server: driven by
+// real key presses, compared pixel for pixel with the headless run at the same moments, ended
+// by the close button and Alt+F4, and starting the area program only from where it belongs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/picture.hpp"
+#include "tests/support/flow_run.hpp"
+#include "tests/support/test_support.hpp"
+#include "tests/support/window_run.hpp"
+#include "tests/support/x_display.hpp"
+
+namespace kuimaru {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::category_printed;
+using testing::category_waiting;
+using testing::headless_main_menu;
+using testing::main_menu_printed;
+using testing::TraceLine;
+using testing::WindowRun;
+
+constexpr const char* area_program_name = "KAZEMIRO.exe";
+
+// The name wine gives a file of the Unix file system: on drive Z:, with backslashes.
+std::string windows_name(const fs::path& file) {
+  std::string name = "Z:" + file.string();
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// The suite shares one Wine prefix of its own, made once: making one takes seconds.
+class WineWindow : public testing::XDisplayTest {
+ protected:
+  static void SetUpTestSuite() {
+    XDisplayTest::SetUpTestSuite();
+    prefix_ = testing::fresh_folder("wine-prefix");
+    ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    // Without the .NET and HTML engines wine asks for no downloads while it makes the prefix.
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    const testing::Ran made = testing::run({KUIMARU_WINE, "wineboot", "--init"});
+    if (made.status != 0) prefix_failure_ = "wineboot could not make the prefix: " + made.output;
+  }
+  static void TearDownTestSuite() {
+    // Ends this prefix's server and whatever it still runs, then the X server.
+    testing::run({(fs::path(KUIMARU_WINE).parent_path() / "wineserver").string(), "--kill"});
+    fs::remove_all(prefix_);
+    XDisplayTest::TearDownTestSuite();
+  }
+
+  // kuimaru.exe stands in a folder "bin" of the test's own folder and is started from
+  // "elsewhere", so that its own folder is never the current one.
+  void SetUp() override {
+    XDisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(prefix_failure_, "");
+    folder_ = fs::canonical(testing::fresh_folder(
+        std::string("wine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(bin());
+    fs::create_directories(elsewhere());
+    fs::copy_file(KUIMARU_WINDOWS_EXECUTABLE, bin() / "kuimaru.exe");
+  }
+  void TearDown() override {
+    if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
+  }
+
+  fs::path bin() const { return folder_ / "bin"; }
+  fs::path elsewhere() const { return folder_ / "elsewhere"; }
+  fs::path shot(const std::string& name) const { return folder_ / (name + ".png"); }
+
+  testing::WindowRunOptions window_run() const {
+    return {folder_, {KUIMARU_WINE, (bin() / "kuimaru.exe").string()}, elsewhere()};
+  }
+  std::vector<TraceLine> run_headless(const std::string& script) const {
+    return testing::run_headless(folder_, script);
+  }
+
+  // Runs kuimaru.exe at scale 1 until the main menu has printed its texts, with the keyboard
+  // on its window; returns the trace line there.
+  std::optional<std::size_t> start_to_main_menu(WindowRun& program) {
+    if (!program.process().started()) {
+      ADD_FAILURE() << program.process().failure();
+      return std::nullopt;
+    }
+    const auto at = program.await(main_menu_printed(), 0);
+    if (!at) return at;
+    if (const std::string failure = testing::focus(program.window()); !failure.empty()) {
+      ADD_FAILURE() << failure;
+      return std::nullopt;
+    }
+    return at;
+  }
+
+  fs::path folder_;
+
+ private:
+  static inline fs::path prefix_;
+  static inline std::string prefix_failure_;
+};
+
+// Into the intersection category and back, as the headless run shows them; then the
+// coordinate area starts the program beside kuimaru.exe, in its own folder, and kuimaru ends.
+TEST_F(WineWindow, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgramBesideIt) {
+  fs::copy_file(KUIMARU_FAKE_AREA_PROGRAM, bin() / area_program_name);
+  const auto headless =
+      run_headless(headless_main_menu() + testing::into_category_prompted(2) + "shot " +
+                   shot("category-2").string() + "\npress F5\n" + headless_main_menu() + "shot " +
+                   shot("main-menu-again").string() + "\n");
+
+  WindowRun program(window_run(), {"--scale", "1"});
+  auto at = start_to_main_menu(program);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("F2"), "");
+  at = program.await(category_printed(headless, 2), *at + 1);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(program.await_picture(shot("category-2")), "") << "the intersection menu";
+
+  ASSERT_EQ(program.press("F5"), "");
+  auto texts = main_menu_printed();
+  texts.insert(texts.begin(), "state Returning");
+  at = program.await(texts, *at + 1);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(program.await_picture(shot("main-menu-again")), "") << "the main menu after a return";
+
+  ASSERT_EQ(program.press("F4"), "");
+  at = program.await({category_waiting(4)}, *at + 1);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("F1"), "");
+  ASSERT_TRUE(program.await({"state EntryRunning 4 1", "state Launched"}, *at + 1));
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+
+  const fs::path note = bin() / "started";
+  ASSERT_TRUE(testing::wait_for_file(note)) << "the area program did not run in its own folder";
+  EXPECT_EQ(testing::file_text(note),
+            windows_name(bin() / area_program_name) + "\n" + windows_name(bin()) + "\n");
+}
+
+// The current folder is never searched: a program there is not started, the start fails as
+// on Linux, and the window stays until it is closed.
+TEST_F(WineWindow, AnAreaProgramOnlyInTheCurrentFolderIsNotStarted) {
+  fs::copy_file(KUIMARU_FAKE_AREA_PROGRAM, elsewhere() / area_program_name);
+  WindowRun program(window_run(), {"--scale", "1"});
+  auto at = start_to_main_menu(program);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("F4"), "");
+  at = program.await({category_waiting(4)}, *at + 1);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("F1"), "");
+  const auto run = program.await({"state EntryRunning 4 1", "run \"KAZEMIRO.exe\""}, *at + 1);
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(program.await({category_waiting(4)}, *run + 1));
+  const std::string failure = program.trace()[*run + 1].text;
+  const std::string searched =
+      "run failed: \"KAZEMIRO.exe\" was not found in " + windows_name(bin()) + ", ";
+  EXPECT_TRUE(failure.starts_with(searched)) << failure;
+  EXPECT_EQ(failure.find(windows_name(elsewhere())), std::string::npos)
+      << "the current folder was searched: " << failure;
+  EXPECT_FALSE(fs::exists(elsewhere() / "started")) << "the program in the current folder ran";
+  EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
+      << "kuimaru ended after the failed start";
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  EXPECT_NE(program.output().find("kuimaru: cannot start KAZEMIRO.exe: "), std::string::npos)
+      << program.output();
+}
+
+// The close button and Alt+F4 end the program with exit 0, in a pause with no key armed, in
+// the twinkle that waits for one and on the closing screen; Alt+F4 is no press of F4.
+TEST_F(WineWindow, TheCloseButtonAndAltF4EndItWithExitZero) {
+  // clang-format off
+  const struct { const char* moment; bool closing_screen; std::vector<std::string> awaited; } moments[] = {
+      {"the opening's first pause", false, {"state Opening", "wait 200"}},
+      {"the main menu's twinkle",   false, main_menu_printed()},
+      {"the closing screen",        true,  {"state EntryRunning 1 4", "state Halted"}},
+  };
+  // clang-format on
+  for (const auto& moment : moments) {
+    for (const bool alt_f4 : {false, true}) {
+      SCOPED_TRACE(std::string(moment.moment) + (alt_f4 ? ", Alt+F4" : ", the close button"));
+      WindowRun program(window_run(), {"--scale", "1"});
+      ASSERT_TRUE(program.process().started()) << program.process().failure();
+      std::optional<std::size_t> at = 0;
+      if (moment.closing_screen) {
+        at = start_to_main_menu(program);
+        ASSERT_TRUE(at);
+        ASSERT_EQ(program.press("F1"), "");
+        at = program.await({category_waiting(1)}, *at + 1);
+        ASSERT_TRUE(at);
+        ASSERT_EQ(program.press("F4"), "");
+      }
+      at = program.await(moment.awaited, *at);
+      ASSERT_TRUE(at);
+      ASSERT_EQ(testing::focus(program.window()), "");
+      ASSERT_EQ(alt_f4 ? program.press("alt+F4") : testing::close_window(program.window()), "");
+      EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+      const auto trace = program.trace();
+      EXPECT_TRUE(
+          std::none_of(trace.begin() + static_cast<std::ptrdiff_t>(*at), trace.end(),
+                       [](const TraceLine& line) { return line.text.starts_with("press"); }))
+          << "a press was taken as the window closed";
+    }
+  }
+}
+
+// F10 and a lone Alt would enter the system's menu loop, which holds every pause: the
+// twinkle goes on after each.
+TEST_F(WineWindow, F10AndAltDoNotStopTheTwinkle) {
+  WindowRun program(window_run(), {"--scale", "1"});
+  auto at = start_to_main_menu(program);
+  ASSERT_TRUE(at);
+  const auto trace = program.trace();
+  const auto pause =
+      std::find_if(trace.begin() + static_cast<std::ptrdiff_t>(*at), trace.end(),
+                   [](const TraceLine& line) { return line.text.starts_with("wait "); });
+  ASSERT_NE(pause, trace.end()) << "the twinkle has no pause";
+  for (const char* key : {"F10", "alt"}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(program.press(key), "");
+    const std::size_t pressed = program.trace().size();
+    at = program.await({pause->text, pause->text, pause->text}, pressed);
+    ASSERT_TRUE(at) << "the twinkle stopped";
+  }
+  EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt);
+}
+
+// Unless a scale is given, the largest whole factor whose window, frame included, fits the
+// screen: on the tests' 1280 x 1024 screen twice the size would fit only without the frame.
+TEST_F(WineWindow, TheWindowFitsTheScreenWithItsFrame) {
+  WindowRun program(window_run(), {});
+  ASSERT_TRUE(program.process().started()) << program.process().failure();
+  ASSERT_TRUE(program.await(main_menu_printed(), 0));
+  const testing::Capture shown = testing::capture_window(program.window());
+  EXPECT_EQ(shown.width, console::picture_width);
+  EXPECT_EQ(shown.height, console::picture_height);
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
+}  // namespace
+}  // namespace kuimaru
