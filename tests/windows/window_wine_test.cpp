@@ -212,24 +212,30 @@ TEST_F(WineWindow, TheCloseButtonAndAltF4EndItWithExitZero) {
   }
 }
 
-// F10 and a lone Alt would enter the system's menu loop, which holds every pause: the
-// twinkle goes on after each.
-TEST_F(WineWindow, F10AndAltDoNotStopTheTwinkle) {
+// F10 and a lone Alt would enter the system's menu loop, which holds every pause; a function
+// key pressed with Ctrl or Alt held is no press of that key. The twinkle goes on after each,
+// and none is taken as a press.
+TEST_F(WineWindow, F10AltAndHeldModifiersLeaveTheTwinkleGoing) {
   WindowRun program(window_run(), {"--scale", "1"});
   auto at = start_to_main_menu(program);
   ASSERT_TRUE(at);
+  const std::size_t menu_printed = *at;
   const auto trace = program.trace();
   const auto pause =
       std::find_if(trace.begin() + static_cast<std::ptrdiff_t>(*at), trace.end(),
                    [](const TraceLine& line) { return line.text.starts_with("wait "); });
   ASSERT_NE(pause, trace.end()) << "the twinkle has no pause";
-  for (const char* key : {"F10", "alt"}) {
+  for (const char* key : {"F10", "alt", "ctrl+F2", "alt+F2", "ctrl+alt+F3"}) {
     SCOPED_TRACE(key);
     ASSERT_EQ(program.press(key), "");
     const std::size_t pressed = program.trace().size();
-    at = program.await({pause->text, pause->text, pause->text}, pressed);
-    ASSERT_TRUE(at) << "the twinkle stopped";
+    ASSERT_TRUE(program.await({pause->text, pause->text, pause->text}, pressed))
+        << "the twinkle stopped";
   }
+  const auto after = program.trace();
+  EXPECT_TRUE(std::none_of(after.begin() + static_cast<std::ptrdiff_t>(menu_printed), after.end(),
+                           [](const TraceLine& line) { return line.text.starts_with("press"); }))
+      << "a key was taken as a press";
   EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt);
 }
 
