@@ -15,14 +15,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -45,8 +40,7 @@
 #include "console/screen.hpp"
 #include "flow/program_flow.hpp"
 #include "menu/key_bar.hpp"
-
-extern char** environ;
+#include "tests/support/process.hpp"
 
 namespace {
 
@@ -152,102 +146,42 @@ class Summary {
 // ---------------------------------------------------------------------------------------------
 // Processes
 
-struct Ended {
-  int status = 0;  // the exit status, or 128 + the signal
-  long max_resident_kib = 0;
-  Clock::time_point at;
-};
+using testing::Ended;
+using testing::Process;
 
-// The children still running, killed when a signal ends this process before their time.
-std::array<std::atomic<pid_t>, 8> running_children{};
-static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads them");
-
-extern "C" void end_children(int signal) {
-  for (auto& child : running_children) {
-    if (const pid_t pid = child.load(); pid > 0) ::kill(pid, SIGKILL);
-  }
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
+// A program started for a measurement, which cannot go on without it.
+std::unique_ptr<Process> start(const std::vector<std::string>& arguments,
+                               const testing::ProcessOptions& options = {}) {
+  auto process = std::make_unique<Process>(arguments, options);
+  if (!process->started()) throw Failure(process->failure());
+  return process;
 }
 
-void end_children_on_signals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, end_children);
-}
-
-// A child process, killed and reaped if it is still running when this goes. Its standard
-// input is /dev/null, its standard output a pipe (with `piped`) or /dev/null, its standard
-// error ours.
-class Process {
+// A pipe whose input end a child takes as a descriptor of its own.
+class Pipe {
  public:
-  Process(const std::vector<std::string>& arguments, bool piped) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int ends[2] = {-1, -1};
-    if (piped && ::pipe2(ends, O_CLOEXEC) != 0)
+  Pipe() {
+    if (::pipe2(ends_, O_CLOEXEC) != 0)
       throw Failure(std::string("cannot make a pipe: ") + std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (piped)
-      posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    else
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    started_ = Clock::now();
-    const int error = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (piped) ::close(ends[1]);
-    if (error != 0) {
-      if (piped) ::close(ends[0]);
-      pid_ = -1;
-      throw Failure("cannot start " + arguments[0] + ": " + std::strerror(error));
-    }
-    output_ = ends[0];
-    for (auto& child : running_children) {
-      pid_t free = 0;
-      if (child.compare_exchange_strong(free, pid_)) break;
+  }
+  ~Pipe() {
+    for (const int end : ends_) {
+      if (end >= 0) ::close(end);
     }
   }
-  ~Process() {
-    if (output_ >= 0) ::close(output_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      reaped(pid_);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
 
-  pid_t pid() const { return pid_; }
-  int output() const { return output_; }
-  Clock::time_point started() const { return started_; }
-
-  // Waits for the end, after sending `signal` unless it is 0.
-  Ended end(int signal = 0) {
-    if (signal) ::kill(pid_, signal);
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid_, &status, 0, &usage) < 0) {
-      if (errno != EINTR) throw Failure(std::string("wait4: ") + std::strerror(errno));
-    }
-    reaped(pid_);
-    pid_ = -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss,
-            Clock::now()};
+  int output() const { return ends_[0]; }
+  int input() const { return ends_[1]; }
+  // Once the child has its copy, so that the output ends when the child does.
+  void close_input() {
+    ::close(ends_[1]);
+    ends_[1] = -1;
   }
 
  private:
-  static void reaped(pid_t pid) {
-    for (auto& child : running_children) {
-      pid_t running = pid;
-      if (child.compare_exchange_strong(running, 0)) break;
-    }
-  }
-
-  pid_t pid_ = -1;
-  int output_ = -1;
-  Clock::time_point started_;
+  int ends_[2] = {-1, -1};
 };
 
 std::string read_file(const std::filesystem::path& file) {
@@ -434,9 +368,13 @@ bool is_step(const std::string& line) {
 class Kuimaru {
  public:
   Kuimaru(XServer& x, const std::filesystem::path& executable, std::vector<std::string> options)
-      : x_(x), process_(arguments(executable, std::move(options)), true) {}
+      : x_(x),
+        process_(start(arguments(executable, std::move(options)),
+                       {.descriptors = {{trace_.input(), 1}}})) {
+    trace_.close_input();
+  }
 
-  Process& process() { return process_; }
+  Process& process() { return *process_; }
   const std::vector<TraceLine>& lines() const { return lines_; }
 
   // Reads trace lines and handles X events until `until`, or until `done` holds. Returns
@@ -448,7 +386,7 @@ class Kuimaru {
       const auto now = Clock::now();
       if (now >= until) return false;
       if (trace_ended_ && done) throw Failure("kuimaru ended " + where());
-      pollfd fds[2] = {{trace_ended_ ? -1 : process_.output(), POLLIN, 0},
+      pollfd fds[2] = {{trace_ended_ ? -1 : trace_.output(), POLLIN, 0},
                        {x_.connection(), POLLIN, 0}};
       const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
       const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
@@ -497,7 +435,7 @@ class Kuimaru {
   std::pair<Window, Clock::time_point> window() {
     std::optional<std::pair<Window, Clock::time_point>> found;
     const bool mapped = pump(Clock::now() + patience, [&] {
-      return (found = x_.mapped_window_of(process_.pid())).has_value();
+      return (found = x_.mapped_window_of(process_->pid())).has_value();
     });
     if (!mapped) throw Failure("kuimaru's window was not mapped in time " + where());
     return *found;
@@ -513,7 +451,7 @@ class Kuimaru {
 
   void read_trace() {
     char buffer[65536];
-    const ssize_t got = ::read(process_.output(), buffer, sizeof buffer);
+    const ssize_t got = ::read(trace_.output(), buffer, sizeof buffer);
     const auto at = Clock::now();
     if (got < 0) {
       if (errno == EINTR) return;
@@ -541,7 +479,8 @@ class Kuimaru {
   }
 
   XServer& x_;
-  Process process_;
+  Pipe trace_;  // kuimaru's standard output, where its trace goes
+  std::unique_ptr<Process> process_;
   std::vector<TraceLine> lines_;
   std::size_t awaited_ = 0;  // the lines before it have been looked at by await()
   std::string partial_;
@@ -633,7 +572,7 @@ void first_picture(int runs, const std::filesystem::path& kuimaru, const Summary
       resolution, read_backs;
   for (int run = 0; run < runs; ++run) {
     Kuimaru program(x, kuimaru, {"--scale", "1", "--trace-time"});
-    const auto started = program.process().started();
+    const auto started = program.process().started_at();
     const auto [window, mapped_at] = program.window();
     const Sighting shown = watch(
         x, program, window, area, [&](const auto& pixels) { return pixels == expected; },
@@ -642,7 +581,7 @@ void first_picture(int runs, const std::filesystem::path& kuimaru, const Summary
         "the first pause", [](const std::string& line) { return line.starts_with("wait"); });
     if (x.pixels(window, whole_window) != captions)
       throw Failure("the window shows more than the welcome captions at the first pause");
-    expect_clean_end(program.process().end(SIGTERM), "kuimaru, ended by SIGTERM,");
+    expect_clean_end(program.process().wait_for_end(SIGTERM), "kuimaru, ended by SIGTERM,");
 
     mapped.push_back(ms_between(started, mapped_at));
     first_line.push_back(ms_between(started, program.lines().front().at));
@@ -739,8 +678,8 @@ Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string&
 PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) {
   const std::string key = "F" + std::to_string(function_key);
   const std::vector<Pixel> before = x.pixels(window, whole_window);
-  Process xdotool({"xdotool", "key", key}, false);
-  const auto spawned = xdotool.started();
+  const auto xdotool = start({"xdotool", "key", key});
+  const auto spawned = xdotool->started_at();
   const auto taken = program.await("\"press " + key + " taken\"", [&](const std::string& line) {
     if (line == "press " + key + " dropped") throw Failure("kuimaru dropped " + key);
     return line == "press " + key + " taken";
@@ -751,7 +690,7 @@ PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) 
       x, program, window, change.at,
       [&](const auto& pixels) { return pixels == std::vector<Pixel>{change.colour}; }, step.at);
   const auto at_server = key_at_server(x, program, key, spawned);
-  expect_clean_end(xdotool.end(), "xdotool");
+  expect_clean_end(xdotool->wait_for_end(), "xdotool");
   return {ms_between(spawned, at_server),    ms_between(at_server, taken.at),
           ms_between(at_server, step.at),    ms_between(spawned, step.at),
           ms_between(at_server, shown.seen), ms_between(shown.last_unseen, shown.seen)};
@@ -760,19 +699,20 @@ PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) 
 // A key that kuimaru ignores: what xdotool's start costs, and that it brings no trace line.
 std::pair<double, double> press_ignored_key(XServer& x, Kuimaru& program) {
   const std::size_t mark = program.lines().size();
-  Process xdotool({"xdotool", "key", "F12"}, false);
-  const auto at_server = key_at_server(x, program, "F12", xdotool.started());
-  const Ended ended = xdotool.end();
+  const auto xdotool = start({"xdotool", "key", "F12"});
+  const auto at_server = key_at_server(x, program, "F12", xdotool->started_at());
+  const Ended ended = xdotool->wait_for_end();
   expect_clean_end(ended, "xdotool");
   program.pump_for(std::chrono::milliseconds(20));
   if (program.lines().size() != mark) throw Failure("F12 brought a trace line");
-  return {ms_between(xdotool.started(), at_server), ms_between(xdotool.started(), ended.at)};
+  return {ms_between(xdotool->started_at(), at_server),
+          ms_between(xdotool->started_at(), ended.at)};
 }
 
 // Ends the program with SIGTERM and reports its peak memory.
 void print_memory(Process& program, const std::string& where, const Summary& summary) {
   const long hwm = status_field("/proc/" + std::to_string(program.pid()) + "/status", "VmHWM");
-  const Ended ended = program.end(SIGTERM);
+  const Ended ended = program.wait_for_end(SIGTERM);
   expect_clean_end(ended, "kuimaru, ended by SIGTERM,");
   std::cout << "Peak memory " << where << ": VmHWM " << hwm << " KiB just before the end; "
             << "peak resident set (wait4) " << ended.max_resident_kib << " KiB.\n\n";
@@ -873,8 +813,7 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
     program.pump_for(settle);
     const Idle menu = measure_idle(program, duration);
     x.focus(window);
-    Process xdotool({"xdotool", "key", "F1"}, false);
-    expect_clean_end(xdotool.end(), "xdotool");
+    expect_clean_end(start({"xdotool", "key", "F1"})->wait_for_end(), "xdotool");
     program.await_category_wait(1);
     program.pump_for(settle);
     const Idle category = measure_idle(program, duration);
@@ -912,11 +851,11 @@ struct TimedRuns {
 TimedRuns timed_runs(int runs, const std::vector<std::string>& command, const char* what) {
   TimedRuns timed;
   for (int run = -1; run < runs; ++run) {
-    Process process(command, false);
-    const Ended ended = process.end();
+    const auto process = start(command);
+    const Ended ended = process->wait_for_end();
     expect_clean_end(ended, what);
     if (run < 0) continue;
-    timed.wall_ms.push_back(ms_between(process.started(), ended.at));
+    timed.wall_ms.push_back(ms_between(process->started_at(), ended.at));
     timed.resident_kib.push_back(double(ended.max_resident_kib));
   }
   return timed;
@@ -947,7 +886,7 @@ void tour(int runs, const std::filesystem::path& kuimaru, const std::filesystem:
 
   std::vector<std::string> traced = command;
   traced.insert(traced.end(), {"--trace", trace.string()});
-  expect_clean_end(Process(traced, false).end(), "the traced tour");
+  expect_clean_end(start(traced)->wait_for_end(), "the traced tour");
   std::istringstream lines(read_file(trace));
   int steps = 0, events = 0;
   for (std::string line; std::getline(lines, line);) ++(is_step(line) ? steps : events);
@@ -991,7 +930,6 @@ int count(const std::string& word) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
-  end_children_on_signals();
   try {
     std::optional<std::filesystem::path> summary_file;
     if (words.size() >= 2 && words[0] == "--summary") {

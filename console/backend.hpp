@@ -31,7 +31,7 @@ class Backend {
   // simply moves to the deadline.
   virtual void wait(std::optional<double> deadline_ms, std::deque<int>& presses) = 0;
 
-  // The user closed the window (or asked the program to end by a signal).
+  // The user closed the window, or the program was asked to end from outside.
   virtual bool closed() const = 0;
 
   // Headless there is no one to wait for: a wait for a key with none pending would never end.
@@ -42,8 +42,12 @@ class Backend {
 };
 
 // The headless backend: no window, a virtual clock. With a frame folder, every show writes the
-// screen there as <sequence>-<virtual ms>.png, so that the frames keep the real timing.
+// screen there as <sequence>-<virtual ms>.png, so that the frames keep the real timing. With
+// EndOnSignals::Yes it is closed once the program is asked to end from outside (see
+// console/end_signals.hpp), as the window is.
+enum class EndOnSignals { No, Yes };
 std::unique_ptr<Backend> make_headless_backend(
-    std::optional<std::filesystem::path> frame_folder = std::nullopt);
+    std::optional<std::filesystem::path> frame_folder = std::nullopt,
+    EndOnSignals ends = EndOnSignals::No);
 
 }  // namespace kuimaru::console

@@ -167,9 +167,11 @@ Rgb Console::colour(int index) const {
 void Console::pause(int units) {
   show();
   const double deadline = now_ms() + units * options_.pause_unit_ms;
-  while (!closed()) {
+  // Even a pause of no length waits once: the window then waits for the next refresh of the
+  // display, so that a run of such pauses does not spin.
+  for (bool waited = false; !closed(); waited = true) {
     if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_)) break;
-    if (now_ms() >= deadline) break;
+    if (waited && now_ms() >= deadline) break;
     backend_->wait(deadline, presses_);
   }
   // Nothing was drawn while paused: what shows is still the whole picture.

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "console/end_signals.hpp"
@@ -12,7 +13,13 @@ namespace {
 // button. Windows calls the handler on a thread of its own: it notes the request and wakes
 // the window's wait.
 std::atomic<bool> end_requested = false;
-std::function<void()> wake_on_end;
+std::mutex wake_guard;
+std::function<void()> wake_on_end;  // guarded by wake_guard
+
+void wake_the_waiting() {
+  const std::lock_guard lock(wake_guard);
+  if (wake_on_end) wake_on_end();
+}
 
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
@@ -20,7 +27,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
       end_requested = true;
-      wake_on_end();
+      wake_the_waiting();
       return TRUE;
     default:
       return FALSE;
@@ -29,14 +36,26 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-EndSignals::EndSignals(std::function<void()> wake) {
+struct EndSignals::Watch {};
+
+EndSignals::EndSignals() {
   end_requested = false;
-  wake_on_end = std::move(wake);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 EndSignals::~EndSignals() {
   SetConsoleCtrlHandler(on_console_event, FALSE);
+  const std::lock_guard lock(wake_guard);
+  wake_on_end = nullptr;
+}
+
+void EndSignals::wake_with(std::function<void()> wake) {
+  {
+    const std::lock_guard lock(wake_guard);
+    wake_on_end = std::move(wake);
+  }
+  // A request that came before there was anything to wake wakes at once.
+  if (end_requested) wake_the_waiting();
 }
 
 bool EndSignals::requested() const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/backend.hpp"
+#include "console/end_signals.hpp"
 #include "console/screen.hpp"
 
 namespace kuimaru::console {
@@ -11,8 +12,11 @@ namespace {
 // No window; time moves only when the program pauses.
 class HeadlessBackend final : public Backend {
  public:
-  explicit HeadlessBackend(std::optional<std::filesystem::path> frame_folder)
-      : frame_folder_(std::move(frame_folder)) {}
+  HeadlessBackend(std::optional<std::filesystem::path> frame_folder, EndOnSignals ends)
+      : frame_folder_(std::move(frame_folder)) {
+    // Nothing here blocks, so the request needs no one woken: the run sees it at its next step.
+    if (ends == EndOnSignals::Yes) end_signals_.emplace();
+  }
 
   double now_ms() const override { return clock_ms_; }
   void show(const Picture& picture, const TextLayer& text, PixelRect) override {
@@ -26,19 +30,21 @@ class HeadlessBackend final : public Backend {
   void wait(std::optional<double> deadline_ms, std::deque<int>&) override {
     if (deadline_ms) clock_ms_ = std::max(clock_ms_, *deadline_ms);
   }
-  bool closed() const override { return false; }
+  bool closed() const override { return end_signals_ && end_signals_->requested(); }
   bool can_wait_for_input() const override { return false; }
 
  private:
   std::optional<std::filesystem::path> frame_folder_;
+  std::optional<EndSignals> end_signals_;
   int frames_ = 0;
   double clock_ms_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(std::optional<std::filesystem::path> frame_folder) {
-  return std::make_unique<HeadlessBackend>(std::move(frame_folder));
+std::unique_ptr<Backend> make_headless_backend(std::optional<std::filesystem::path> frame_folder,
+                                               EndOnSignals ends) {
+  return std::make_unique<HeadlessBackend>(std::move(frame_folder), ends);
 }
 
 }  // namespace kuimaru::console

@@ -1,6 +1,7 @@
 #pragma once
 
-// The real window. Only this part of the program knows SDL.
+// The real window, on whichever window system the platform has. Only the platform's own
+// window files know that system.
 
 #include <memory>
 #include <optional>
@@ -20,12 +21,5 @@ struct OpenedWindow {
   std::string error;
 };
 OpenedWindow open_window(const WindowOptions& options);
-
-// For the window's tests: events queued for the open window as the window system would
-// deliver them, where the X server cannot be made to send them. A key-down of F`key` (1 to 5),
-// auto-repeated or not; the close button's request, or the request to end the program.
-enum class CloseRequest { CloseButton, Quit };
-void queue_function_key_down(int key, bool repeat);
-void queue_close_request(CloseRequest request);
 
 }  // namespace kuimaru::console

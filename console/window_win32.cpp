@@ -7,7 +7,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "console/screen.hpp"
 #include "console/system_message_win32.hpp"
 #include "console/window.hpp"
+#include "console/window_layout.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -61,11 +61,6 @@ SIZE window_size_for_client(int width, int height, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The largest whole factor at which the screen fits `width` x `height` pixels.
-int fitting_scale(int width, int height) {
-  return std::max(1, std::min(width / picture_width, height / picture_height));
-}
-
 // The largest whole factor whose window, frame included, fits `area`.
 int scale_fitting_area(const RECT& area, UINT dpi) {
   const int width = area.right - area.left, height = area.bottom - area.top;
@@ -78,19 +73,11 @@ int scale_fitting_area(const RECT& area, UINT dpi) {
   }
 }
 
-// Where the screen lies in the client area: scaled, centred, black around.
-struct Layout {
-  int scale = 1;
-  int x = 0, y = 0;
-
-  static Layout for_client(int width, int height) {
-    const int scale = fitting_scale(width, height);
-    return {scale, (width - picture_width * scale) / 2, (height - picture_height * scale) / 2};
-  }
-  RECT screen_rect(PixelRect rect) const {
-    return {x + rect.x0 * scale, y + rect.y0 * scale, x + rect.x1 * scale, y + rect.y1 * scale};
-  }
-};
+// The client pixels that `rect` of the screen covers.
+RECT client_rect(const Layout& layout, PixelRect rect, int width, int height) {
+  const PixelRect area = window_area(layout, rect, width, height);
+  return {area.x0, area.y0, area.x1, area.y1};
+}
 
 // An event that wakes the window's wait; it outlives whatever may still set it.
 class WakeEvent {
@@ -107,15 +94,11 @@ class WakeEvent {
   HANDLE handle_;
 };
 
-// Messages of the window's own, and the window the test hooks address.
-constexpr UINT end_request_message = WM_APP + 1;
-HWND open_window_handle = nullptr;
-
 class Window final : public Backend {
  public:
-  Window()
-      : opened_(std::chrono::steady_clock::now()),
-        end_signals_([event = end_event_.handle()] { SetEvent(event); }) {}
+  Window() : opened_(std::chrono::steady_clock::now()), end_signals_() {
+    end_signals_.wake_with([event = end_event_.handle()] { SetEvent(event); });
+  }
   ~Window() override { close(); }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -132,7 +115,6 @@ class Window final : public Backend {
                               CW_USEDEFAULT, CW_USEDEFAULT, picture_width, picture_height, nullptr,
                               nullptr, instance, this);
     if (!window_) return with_last_error("cannot make the window");
-    open_window_handle = window_;
 
     const UINT dpi = window_dpi(window_);
     MONITORINFO monitor{};
@@ -172,7 +154,10 @@ class Window final : public Backend {
   void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
     if (!window_ || damage.empty()) return;
     compose(picture, text, damage, frame_.data());
-    const RECT changed = client_layout().screen_rect(damage);
+    RECT client{};
+    GetClientRect(window_, &client);
+    const RECT changed = client_rect(fitting_layout(client.right, client.bottom), damage,
+                                     client.right, client.bottom);
     InvalidateRect(window_, &changed, FALSE);
     UpdateWindow(window_);
   }
@@ -219,7 +204,6 @@ class Window final : public Backend {
     if (!window_) return;
     const HWND window = window_;
     window_ = nullptr;
-    if (open_window_handle == window) open_window_handle = nullptr;
     DestroyWindow(window);
   }
 
@@ -276,9 +260,6 @@ class Window final : public Backend {
         // The program ends on its own terms; the window goes with it.
         close_requested_ = true;
         return 0;
-      case end_request_message:
-        close_requested_ = true;
-        return 0;
       case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(l);
         const SIZE smallest =
@@ -315,12 +296,6 @@ class Window final : public Backend {
     pressed_.push_back(static_cast<int>(key - VK_F1) + 1);
   }
 
-  Layout client_layout() const {
-    RECT client{};
-    GetClientRect(window_, &client);
-    return Layout::for_client(client.right, client.bottom);
-  }
-
   // Draws the damaged part of the client area from the kept screen: black around the
   // scaled screen, and the screen's pixels each a square of `scale` pixels.
   void paint(HWND handle) {
@@ -328,8 +303,9 @@ class Window final : public Backend {
     const HDC device = BeginPaint(handle, &paint);
     RECT client{};
     GetClientRect(handle, &client);
-    const Layout layout = Layout::for_client(client.right, client.bottom);
-    const RECT screen = layout.screen_rect({0, 0, picture_width, picture_height});
+    const Layout layout = fitting_layout(client.right, client.bottom);
+    const RECT screen =
+        client_rect(layout, {0, 0, picture_width, picture_height}, client.right, client.bottom);
 
     const auto black_brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     const RECT borders[] = {{0, 0, client.right, screen.top},
@@ -346,27 +322,13 @@ class Window final : public Backend {
     EndPaint(handle, &paint);
   }
 
-  // Copies client pixels `part`, all inside the scaled screen, widening each screen row once
-  // and repeating it for the `scale` client rows it covers.
+  // Copies client pixels `part`, all inside the scaled screen, from the kept screen.
   void draw_scaled(HDC device, const Layout& layout, const RECT& part) {
-    const int s = layout.scale;
     const int width = part.right - part.left, height = part.bottom - part.top;
     scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const int from = part.left - layout.x;
-    for (int y = 0; y < height; ++y) {
-      Pixel* out = scaled_.data() + std::ptrdiff_t{y} * width;
-      const int screen_y = (part.top + y - layout.y) / s;
-      if (y > 0 && (part.top + y - layout.y) % s != 0) {
-        std::copy_n(out - width, width, out);
-        continue;
-      }
-      const Pixel* screen_row = frame_.data() + std::ptrdiff_t{screen_y} * picture_width;
-      int screen_x = from / s;
-      int run = s - from % s;
-      for (Pixel* end = out + width; out < end; run = s) {
-        out = std::fill_n(out, std::min<std::ptrdiff_t>(run, end - out), screen_row[screen_x++]);
-      }
-    }
+    widen_rows(frame_.data(), layout, {part.left, part.top, part.right, part.bottom},
+               reinterpret_cast<std::byte*>(scaled_.data()),
+               std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)});
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
     bitmap.bmiHeader.biWidth = width;
@@ -391,28 +353,12 @@ class Window final : public Backend {
   std::vector<Pixel> scaled_;
 };
 
-void post(UINT message, WPARAM w, LPARAM l) {
-  if (!open_window_handle || !PostMessageW(open_window_handle, message, w, l))
-    throw std::runtime_error(with_last_error("cannot queue a message"));
-}
-
 }  // namespace
 
 OpenedWindow open_window(const WindowOptions& options) {
   auto window = std::make_unique<Window>();
   if (auto failure = window->open(options)) return {nullptr, *failure};
   return {std::move(window), {}};
-}
-
-void queue_function_key_down(int key, bool repeat) {
-  if (key < 1 || key > 5)
-    throw std::invalid_argument("function key " + std::to_string(key) + " is outside 1 to 5");
-  const LPARAM repeat_flags = repeat ? (LPARAM{1} << 30) : 0;
-  post(WM_KEYDOWN, static_cast<WPARAM>(VK_F1 + key - 1), 1 | repeat_flags);
-}
-
-void queue_close_request(CloseRequest request) {
-  post(request == CloseRequest::Quit ? end_request_message : WM_CLOSE, 0, 0);
 }
 
 }  // namespace kuimaru::console

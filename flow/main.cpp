@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<console::Backend> backend;
   if (options.headless) {
-    backend = console::make_headless_backend(options.record);
+    backend = console::make_headless_backend(options.record, console::EndOnSignals::Yes);
   } else {
     auto window = console::open_window({options.scale});
     if (!window.backend) {

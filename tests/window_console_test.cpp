@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "console/screen.hpp"
 #include "console/window.hpp"
+#include "console/window_sdl_test_hooks.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/x_display.hpp"
 
@@ -202,13 +203,15 @@ TEST_F(WindowConsole, FunctionKeysArriveAsPressesOneToFive) {
 }
 
 TEST_F(WindowConsole, AnAutoRepeatedKeyIsNoPress) {
-  auto console = open_console(1);
-  ASSERT_TRUE(console);
-  queue_function_key_down(3, true);
-  queue_function_key_down(5, true);
-  queue_function_key_down(1, false);
-  EXPECT_EQ(take_presses(*console, 1), (std::vector<int>{1}));
-  EXPECT_EQ(console->take_press(), std::nullopt);
+  auto window = open_window({1});
+  ASSERT_TRUE(window.backend) << window.error;
+  const Backend& backend = *window.backend;
+  Console console(std::move(window.backend), ConsoleOptions{default_pause_unit_ms, {}, {}});
+  queue_function_key_down(backend, 3, true);
+  queue_function_key_down(backend, 5, true);
+  queue_function_key_down(backend, 1, false);
+  EXPECT_EQ(take_presses(console, 1), (std::vector<int>{1}));
+  EXPECT_EQ(console.take_press(), std::nullopt);
 }
 
 // A pause of a thousand seconds goes on through a press the wake check refuses and ends at
@@ -231,22 +234,26 @@ TEST_F(WindowConsole, APressTheWakeCheckAcceptsEndsALongPause) {
   EXPECT_FALSE(console->closed());
 }
 
-// The close button, a request to end, SIGTERM and SIGINT each close the console and end the
+// The close button, a request to end, SIGTERM, SIGINT and SIGHUP each close the console and end the
 // wait that is going on; a pause after it is over at once.
 TEST_F(WindowConsole, ARequestToCloseEndsTheWait) {
-  const std::pair<const char*, std::function<void()>> requests[] = {
-      {"close button", [] { queue_close_request(CloseRequest::CloseButton); }},
-      {"quit", [] { queue_close_request(CloseRequest::Quit); }},
-      {"SIGTERM", [] { ::kill(::getpid(), SIGTERM); }},
-      {"SIGINT", [] { ::kill(::getpid(), SIGINT); }},
+  const std::pair<const char*, std::function<void(const Backend&)>> requests[] = {
+      {"close button", [](const Backend& w) { queue_close_request(w, CloseRequest::CloseButton); }},
+      {"quit", [](const Backend& w) { queue_close_request(w, CloseRequest::Quit); }},
+      {"SIGTERM", [](const Backend&) { ::kill(::getpid(), SIGTERM); }},
+      {"SIGINT", [](const Backend&) { ::kill(::getpid(), SIGINT); }},
+      {"SIGHUP", [](const Backend&) { ::kill(::getpid(), SIGHUP); }},
   };
   for (const auto& [name, request] : requests) {
     constexpr double pause_unit_ms = 1000;
-    auto console = open_console(1, pause_unit_ms);
-    ASSERT_TRUE(console);
-    std::thread requester([&request] {
+    auto window = open_window({1});
+    ASSERT_TRUE(window.backend) << window.error;
+    const Backend& backend = *window.backend;
+    auto console =
+        std::make_unique<Console>(std::move(window.backend), ConsoleOptions{pause_unit_ms, {}, {}});
+    std::thread requester([&request, &backend] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      request();
+      request(backend);
     });
     EXPECT_FALSE(console->wait_for_press()) << name;
     requester.join();
@@ -257,20 +264,27 @@ TEST_F(WindowConsole, ARequestToCloseEndsTheWait) {
   }
 }
 
-// Without a display the window cannot open: the reason comes back, nothing breaks, and no
-// driver that shows nothing stands in for the screen.
+// Without a display the window cannot open: the reason comes back naming the display tried,
+// nothing breaks, and no driver that shows nothing stands in for the screen.
 TEST(WindowWithoutDisplay, ReturnsTheReason) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   ::unsetenv("SDL_VIDEODRIVER");
   ::unsetenv("WAYLAND_DISPLAY");
-  for (const char* no_display : {static_cast<const char*>(nullptr), ":987"}) {
-    if (no_display)
-      ::setenv("DISPLAY", no_display, 1);
+  // clang-format off
+  const struct { const char* display; const char* named; } cases[] = {
+      {nullptr, "DISPLAY is not set: "},
+      {":987",  "display \":987\": "},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    if (c.display)
+      ::setenv("DISPLAY", c.display, 1);
     else
       ::unsetenv("DISPLAY");
     const OpenedWindow window = open_window({});
-    EXPECT_FALSE(window.backend) << (no_display ? no_display : "no DISPLAY");
+    EXPECT_FALSE(window.backend) << (c.display ? c.display : "no DISPLAY");
+    EXPECT_TRUE(window.error.starts_with(c.named)) << window.error;
     EXPECT_NE(window.error.find("x11 not available"), std::string::npos) << window.error;
   }
   if (display) ::setenv("DISPLAY", saved.c_str(), 1);

@@ -5,13 +5,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "category/category_transition.hpp"
+#include "console/console.hpp"
+#include "console/operation_text.hpp"
+#include "flow/flow_state.hpp"
+#include "menu/key_bar.hpp"
+#include "tests/menu_screen.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/window_run.hpp"
@@ -21,13 +31,19 @@ namespace kuimaru {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::patience;
+using testing::TraceLine;
+using testing::WindowRun;
 using testing::category_printed;
 using testing::category_waiting;
 using testing::headless_main_menu;
 using testing::main_menu_printed;
-using testing::patience;
-using testing::TraceLine;
-using testing::WindowRun;
+
+constexpr const char* caption = "杭丸体験版";
+
+void write_file(const fs::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+}
 
 // Each test runs kuimaru from a fresh folder that holds a copy of the executable; the folder
 // is kept when the test fails.
@@ -49,9 +65,7 @@ class WindowProgram : public testing::XDisplayTest {
   }
 
   // The window run of this folder's copy of kuimaru.
-  testing::WindowRunOptions window_run() const {
-    return {folder_, {(folder_ / "kuimaru").string()}};
-  }
+  testing::WindowRunOptions window_run() const { return {folder_, {(folder_ / "kuimaru").string()}}; }
 
   fs::path shot(const std::string& name) const { return folder_ / (name + ".png"); }
 
@@ -121,31 +135,156 @@ TEST_F(WindowProgram, AClosingEntryShowsTheClosingScreenUntilTheWindowCloses) {
 
     EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
         << "kuimaru ended at the halt";
-    EXPECT_EQ(testing::difference(testing::capture_window(program.window()),
-                                  console::read_png(shot("closing"))),
-              "")
+    EXPECT_EQ(
+        testing::difference(testing::capture_window(program.window()), console::read_png(shot("closing"))),
+        "")
         << "the closing screen did not stay";
     ASSERT_EQ(testing::close_window(program.window()), "");
     EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
   }
 }
 
-// SIGTERM ends the program as the close button does, whether it pauses with no key armed or
-// twinkles waiting for one.
-TEST_F(WindowProgram, SigtermEndsItWithExitZero) {
+// SIGTERM, SIGINT and SIGHUP each end the program as the close button does, whether it pauses
+// with no key armed or twinkles waiting for one.
+TEST_F(WindowProgram, EachEndSignalEndsItWithExitZero) {
   // clang-format off
-  const struct { const char* moment; std::vector<std::string> awaited; } cases[] = {
+  const struct { const char* moment; std::vector<std::string> awaited; } moments[] = {
       {"the opening's first pause", {"state Opening", "wait 200"}},
       {"the main menu's twinkle",   main_menu_printed()},
   };
   // clang-format on
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const auto& moment : moments) {
+      SCOPED_TRACE(std::string(moment.moment) + ", signal " + std::to_string(signal));
+      WindowRun program(window_run(), {"--scale", "1"});
+      ASSERT_TRUE(program.process().started()) << program.process().failure();
+      ASSERT_TRUE(program.await(moment.awaited, 0));
+      program.process().signal(signal);
+      EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+    }
+  }
+}
+
+// Lines of text, the last one whole or not.
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+         (text.empty() || text.ends_with('\n') ? 0 : 1);
+}
+
+// A window destroyed from outside is a close in every state: exit 0, at most one line said.
+TEST_F(WindowProgram, AWindowDestroyedFromOutsideIsAClose) {
+  const auto headless = run_headless(headless_main_menu() + testing::into_category_prompted(1));
+  const std::vector<std::string> in_category = category_printed(headless, 1);
+  const std::vector<std::string> halted = {"state EntryRunning 1 4", "state Halted"};
+  struct Step {
+    std::string key;
+    std::vector<std::string> awaited;
+  };
+  // clang-format off
+  const struct { const char* state; std::vector<Step> steps; } cases[] = {
+      {"the opening",        {{"", {"state Opening"}}}},
+      {"the main menu",      {{"", main_menu_printed()}}},
+      {"a category menu",    {{"", main_menu_printed()}, {"F1", in_category}}},
+      {"the closing screen", {{"", main_menu_printed()}, {"F1", in_category}, {"F4", halted}}},
+  };
+  // clang-format on
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.moment);
+    SCOPED_TRACE(c.state);
     WindowRun program(window_run(), {"--scale", "1"});
     ASSERT_TRUE(program.process().started()) << program.process().failure();
-    ASSERT_TRUE(program.await(c.awaited, 0));
-    program.process().signal(SIGTERM);
+    std::size_t at = 0;
+    for (const auto& step : c.steps) {
+      if (!step.key.empty()) {
+        ASSERT_EQ(program.press(step.key), "");
+      }
+      const auto found = program.await(step.awaited, at);
+      ASSERT_TRUE(found);
+      at = *found + 1;
+    }
+    ASSERT_EQ(testing::destroy_window(program.window()), "");
     EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+    EXPECT_LE(line_count(program.output()), 1u) << program.output();
+  }
+}
+
+// Resized from outside to a size it cannot draw at, the window goes back to the last size it
+// drew, where the screen stays as it was, and the program goes on.
+TEST_F(WindowProgram, ASizeTooLargeToDrawKeepsTheLastOne) {
+  run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
+  WindowRun program(window_run(), {"--scale", "1"});
+  ASSERT_TRUE(program.process().started()) << program.process().failure();
+  const auto at = program.await(main_menu_printed(), 0);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(testing::resize_window(program.window(), 32767, 32767), "");
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (testing::window_size(program.window()) != std::pair{640, 432} &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(testing::window_size(program.window()), (std::pair{640, 432}));
+  EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
+      << program.output();
+  EXPECT_EQ(program.await_picture(shot("main-menu")), "");
+  ASSERT_EQ(program.press("F1"), "");
+  EXPECT_TRUE(program.await({"press F1 taken", category_waiting(1)}, *at + 1));
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  EXPECT_EQ(program.output(), "");
+}
+
+// Window managers that read only WM_NAME find the caption in compound text; the UTF-8 name is
+// there for the others.
+TEST_F(WindowProgram, TheLegacyNameIsTheCaptionInCompoundText) {
+  WindowRun program(window_run(), {"--scale", "1"});
+  ASSERT_TRUE(program.process().started()) << program.process().failure();
+  ASSERT_TRUE(program.await({"state Opening"}, 0));
+  EXPECT_EQ(testing::legacy_window_name(program.window()),
+            std::string("COMPOUND_TEXT: ") + caption);
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
+// Whether `folder` holds at least `count` frames within the deadline.
+bool await_frames(const fs::path& folder, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    std::error_code error;
+    std::size_t frames = 0;
+    for (const auto& file : fs::directory_iterator(folder, error))
+      frames += file.path().extension() == ".png" ? 1 : 0;
+    if (frames >= count) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Headless, a signal ends the run where it stands: exit 0, every frame recorded so far a whole
+// picture, no temporary file left, and the trace whole up to its last line.
+TEST_F(WindowProgram, AnEndSignalEndsAHeadlessRecordingWhole) {
+  // A wait for a category that is never entered keeps the run recording for a long time.
+  write_file(folder_ / "script", "until CategoryWaiting 3\n");
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    const fs::path frames = folder_ / ("frames-" + std::to_string(signal));
+    const fs::path trace = folder_ / ("trace-" + std::to_string(signal));
+    testing::Process program(
+        {(folder_ / "kuimaru").string(), "--headless", "--script", (folder_ / "script").string(),
+         "--record", frames.string(), "--trace", trace.string()},
+        {.folder = folder_, .log = folder_ / "kuimaru.log"});
+    ASSERT_TRUE(program.started()) << program.failure();
+    ASSERT_TRUE(await_frames(frames, 3));
+    program.signal(signal);
+    EXPECT_EQ(program.wait_for_exit(), 0) << testing::file_text(folder_ / "kuimaru.log");
+    std::size_t count = 0;
+    for (const auto& frame : fs::directory_iterator(frames)) {
+      ++count;
+      EXPECT_EQ(frame.path().extension(), ".png") << frame.path();
+      EXPECT_EQ(console::read_png(frame.path()).width, console::picture_width) << frame.path();
+    }
+    EXPECT_GE(count, 3u);
+    const std::string text = testing::file_text(trace);
+    EXPECT_TRUE(text.ends_with('\n')) << "the trace was cut";
+    EXPECT_NE(text.find("state Opening"), std::string::npos);
   }
 }
 
@@ -157,8 +296,7 @@ TEST_F(WindowProgram, APressDuringTheTwinklesPauseIsTakenAtOnce) {
   // enough for the opening's 320 units to pass within the test's deadline.
   constexpr int pause_unit_ms = 100;
   constexpr int opening_units = 320;
-  WindowRun program(window_run(),
-                    {"--scale", "1", "--pause-unit-ms", std::to_string(pause_unit_ms)});
+  WindowRun program(window_run(), {"--scale", "1", "--pause-unit-ms", std::to_string(pause_unit_ms)});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   ASSERT_EQ(testing::focus(program.window()), "");
   const auto pause =

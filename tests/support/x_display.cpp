@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,28 +13,14 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/program_start.hpp"
-
 // Xlib last: its macros (None, Status, Window...) would clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-extern char** environ;
 
 namespace kuimaru::testing {
 namespace {
 
 constexpr auto poll_interval = std::chrono::milliseconds(20);
-
-bool is_executable(const std::filesystem::path& file) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
-}
-
-// A copy of `descriptor` above the standard ones and those handed over, closed at an exec.
-int raised(int descriptor) {
-  return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
-}
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -73,117 +57,6 @@ int note_x_error(Display*, XErrorEvent* event) {
 }
 
 }  // namespace
-
-std::filesystem::path find_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  return console::find_program(name, {}, path ? path : "").file.value_or(std::filesystem::path{});
-}
-
-Process::Process(const std::vector<std::string>& arguments, const ProcessOptions& options) {
-  const std::filesystem::path file = arguments.at(0).find('/') != std::string::npos
-                                         ? std::filesystem::path(arguments[0])
-                                         : find_on_path(arguments[0]);
-  if (!is_executable(file)) {
-    failure_ = arguments[0] + " cannot be run: " +
-               (file.empty() ? "it is not on PATH" : "it is not an executable file");
-    return;
-  }
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  std::vector<std::pair<int, int>> handed;
-  std::vector<int> copies;
-  if (!options.log.empty()) {
-    const int log = ::open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0) {
-      failure_ = "cannot write " + options.log.string() + ": " + std::strerror(errno);
-      return;
-    }
-    copies.push_back(raised(log));
-    ::close(log);
-    handed.insert(handed.end(), {{copies.back(), 1}, {copies.back(), 2}});
-  }
-  for (const auto& [descriptor, number] : options.descriptors) {
-    copies.push_back(raised(descriptor));
-    handed.emplace_back(copies.back(), number);
-  }
-
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only calls that are safe in the copy of a program with threads, up to the exec.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) ::_exit(127);
-    for (const auto& [descriptor, number] : handed) {
-      if (::dup2(descriptor, number) < 0) ::_exit(127);
-    }
-    ::execve(file.c_str(), argv.data(), environ);
-    ::_exit(127);
-  }
-  const int fork_error = errno;
-  for (const int copy : copies) ::close(copy);
-  if (pid < 0) {
-    failure_ = "cannot start " + arguments[0] + ": " + std::strerror(fork_error);
-    return;
-  }
-  pid_ = pid;
-}
-
-Process::~Process() {
-  if (started() && !wait_for_exit(std::chrono::milliseconds(0))) {
-    signal(SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-}
-
-std::optional<int> Process::wait_for_exit(std::chrono::milliseconds deadline) {
-  if (status_ || !started()) return status_;
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  for (;;) {
-    int status = 0;
-    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-    if (ended == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return status_;
-    }
-    if (ended < 0 && errno != EINTR) return status_ = -1;
-    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-    std::this_thread::sleep_for(poll_interval);
-  }
-}
-
-void Process::signal(int number) const {
-  if (started() && !status_) ::kill(pid_, number);
-}
-
-Ran run(const std::vector<std::string>& arguments) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return {-1, std::strerror(errno)};
-  Process process(arguments, {.descriptors = {{ends[1], 1}}});
-  ::close(ends[1]);
-  Ran ran;
-  if (!process.started()) {
-    ::close(ends[0]);
-    return {-1, process.failure()};
-  }
-  char buffer[65536];
-  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0)
-      ran.output.append(buffer, static_cast<std::size_t>(got));
-    else if (errno != EINTR)
-      break;
-  }
-  ::close(ends[0]);
-  ran.status = process.wait_for_exit().value_or(-1);
-  return ran;
-}
 
 // An X window dump: a header of big-endian words (its size first), the colour map, then rows
 // of pixels in the byte order the header names. Only the 32-bit true-colour layout of a
@@ -326,6 +199,53 @@ std::string close_window(const std::string& window) {
   XSetErrorHandler(previous);
   XCloseDisplay(display);
   return failure;
+}
+
+std::string destroy_window(const std::string& window) {
+  if (run({"xdotool", "windowclose", window}).status != 0)
+    return "xdotool cannot destroy the window " + window;
+  return "";
+}
+
+std::string resize_window(const std::string& window, int width, int height) {
+  if (run({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
+          .status != 0)
+    return "xdotool cannot resize the window " + window;
+  return "";
+}
+
+std::optional<std::pair<int, int>> window_size(const std::string& window) {
+  const Ran geometry = run({"xdotool", "getwindowgeometry", "--shell", window});
+  int width = -1, height = -1;
+  std::istringstream lines(geometry.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
+    if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
+  }
+  if (geometry.status != 0 || width < 0 || height < 0) return std::nullopt;
+  return std::pair{width, height};
+}
+
+std::string legacy_window_name(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  XTextProperty name{};
+  std::string decoded = "no WM_NAME";
+  if (XGetWMName(display, std::stoul(window), &name) && name.value) {
+    char* encoding = XGetAtomName(display, name.encoding);
+    decoded = std::string(encoding ? encoding : "?") + ": ";
+    XFree(encoding);
+    char** texts = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &name, &texts, &count) >= Success && count == 1)
+      decoded += texts[0];
+    else
+      decoded += "(cannot be decoded)";
+    if (texts) XFreeStringList(texts);
+    XFree(name.value);
+  }
+  XCloseDisplay(display);
+  return decoded;
 }
 
 void XDisplayTest::SetUpTestSuite() {

@@ -16,52 +16,10 @@
 
 #include "console/rgb.hpp"
 #include "console/screen.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru::testing {
-
-// The file that `name` runs, searched along the absolute folders of PATH; empty when there is
-// none.
-std::filesystem::path find_on_path(const std::string& name);
-
-struct ProcessOptions {
-  std::filesystem::path folder = {};  // its working folder; empty: the test's own
-  std::filesystem::path log = {};     // its standard output and error; empty: the test's own
-  // Descriptors handed over: (descriptor of the test, number in the program).
-  std::vector<std::pair<int, int>> descriptors = {};
-};
-
-// A program the test starts. Whatever path the test takes, the program does not outlive it:
-// it is killed and reaped when this goes, and killed by the system if the test program dies.
-class Process {
- public:
-  explicit Process(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
-  ~Process();
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  const std::string& failure() const { return failure_; }  // why it did not start
-  pid_t pid() const { return pid_; }
-
-  // The exit status (128 + the signal when a signal ended it) once it has ended, waiting at
-  // most `deadline`; nothing while it runs.
-  std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = patience);
-  void signal(int number) const;
-
- private:
-  pid_t pid_ = -1;
-  std::string failure_;
-  std::optional<int> status_;
-};
-
-struct Ran {
-  int status = -1;  // the exit status, or -1 when it could not be started
-  std::string output;
-};
-
-// Runs a program to its end, reading its standard output.
-Ran run(const std::vector<std::string>& arguments);
 
 // A window as the X server holds it, 0x00RRGGBB.
 using Capture = console::Image;
@@ -93,6 +51,16 @@ std::string press_keys(const std::string& window, const std::vector<std::string>
 // Asks the window to close as a window manager's close button does: a WM_DELETE_WINDOW
 // message of the WM_PROTOCOLS protocol.
 std::string close_window(const std::string& window);
+
+// Destroys the window from outside, as `xdotool windowclose` does.
+std::string destroy_window(const std::string& window);
+// Resizes the window from outside to `width` x `height`.
+std::string resize_window(const std::string& window, int width, int height);
+// The window's size as the X server holds it; nothing when it cannot be read.
+std::optional<std::pair<int, int>> window_size(const std::string& window);
+
+// The window's WM_NAME decoded to UTF-8, with the name of its encoding: "COMPOUND_TEXT: 杭丸".
+std::string legacy_window_name(const std::string& window);
 
 // The suite's own X server, started before its first test and stopped after its last; DISPLAY
 // names it. Every test fails, naming what is missing, when the server or a tool cannot run.

@@ -1,0 +1,70 @@
+#include "console/sdl_video.hpp"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "console/x11_errors.hpp"
+
+namespace kuimaru::console {
+namespace {
+
+// Where the X driver looks for its server, for the reason a window cannot open.
+std::string display_tried() {
+  const char* display = std::getenv("DISPLAY");
+  return display ? "display \"" + std::string(display) + "\"" : std::string("DISPLAY is not set");
+}
+
+void add_reason(std::string& reasons, const std::string& reason) {
+  reasons += (reasons.empty() ? "" : "; ") + reason;
+}
+
+}  // namespace
+
+SdlVideo::~SdlVideo() {
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::optional<std::string> SdlVideo::start() {
+  // Installed before SDL starts, so that it is also the handler SDL puts back at its end.
+  tolerate_x_errors_of_a_lost_window();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface goes straight to the X server (shared memory where it can), not
+  // through a GPU texture: exact, and no rendering threads for a screen that rarely changes.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A menu that waits for a key must not keep the display awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER))
+    return init() ? std::nullopt : std::optional<std::string>(SDL_GetError());
+  if (auto reasons = start_on_a_screen()) return display_tried() + ": " + *reasons;
+  return std::nullopt;
+}
+
+// Left to itself SDL falls back on drivers that show nothing, and the program would run
+// unseen; only those that reach a screen are tried, unless the user names one.
+std::optional<std::string> SdlVideo::start_on_a_screen() {
+  std::string reasons;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string driver = SDL_GetVideoDriver(i);
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") continue;
+    // Without a runtime folder there is no Wayland compositor to reach, and the Wayland
+    // client library would print its own complaint before ours.
+    if (driver == "wayland" && !std::getenv("XDG_RUNTIME_DIR")) {
+      add_reason(reasons, "wayland not available");
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    const bool started = init();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started) return std::nullopt;
+    add_reason(reasons, SDL_GetError());
+  }
+  return reasons.empty() ? "no video driver" : reasons;
+}
+
+bool SdlVideo::init() {
+  started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return started_;
+}
+
+}  // namespace kuimaru::console

@@ -1,0 +1,261 @@
+// The window on SDL2 (X11 or Wayland).
+
+#include "console/window_sdl.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "console/end_signals.hpp"
+#include "console/sdl_video.hpp"
+#include "console/window.hpp"
+#include "console/window_layout.hpp"
+#include "console/x11_errors.hpp"
+#include "console/x11_window_name.hpp"
+
+namespace kuimaru::console {
+namespace {
+
+constexpr const char* caption = "杭丸体験版";
+
+class Window final : public Backend {
+ public:
+  Window() : opened_(std::chrono::steady_clock::now()) {}
+  ~Window() override { close(); }
+
+  // Returns SDL's reason when the window cannot be made.
+  std::optional<std::string> open(const WindowOptions& options) {
+    if (options.scale && *options.scale < 1)
+      return "the scale " + std::to_string(*options.scale) + " is not a whole factor of at least 1";
+    if (auto failure = video_.start()) return failure;
+    // The watcher wakes a wait wherever it stands, even one about to block when the signal came.
+    end_signals_.wake_with([] {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+    window_ = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               picture_width, picture_height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return SDL_GetError();
+    id_ = SDL_GetWindowID(window_);
+    set_legacy_window_name(window_, caption);
+    place(options.scale);
+    SDL_ShowWindow(window_);
+    present_all();
+    return std::nullopt;
+  }
+
+  double now_ms() const override {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened_)
+        .count();
+  }
+
+  void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
+    if (!window_ || damage.empty()) return;
+    compose(picture, text, damage, frame_.data());
+    present(damage, false);
+  }
+
+  void poll(std::deque<int>& presses) override {
+    if (!window_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event, presses);
+    if (take_lost_window()) close_requested_ = true;
+  }
+
+  void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
+    if (!window_) {
+      // Nothing can arrive any more; a pause still lasts its time.
+      if (deadline_ms && *deadline_ms > now_ms()) {
+        std::this_thread::sleep_for(
+            std::chrono::duration<double, std::milli>(*deadline_ms - now_ms()));
+      }
+      return;
+    }
+    // A deadline that has come already still waits for the next refresh of the display, so
+    // that pauses of no length do not spin.
+    if (deadline_ms && *deadline_ms <= now_ms()) deadline_ms = next_refresh_ms();
+    const std::size_t pending = presses.size();
+    poll(presses);
+    while (!closed() && presses.size() == pending) {
+      int timeout_ms = -1;
+      if (deadline_ms) {
+        const double left_ms = *deadline_ms - now_ms();
+        if (left_ms <= 0) return;
+        timeout_ms = static_cast<int>(std::min<double>(std::ceil(left_ms), INT_MAX));
+      }
+      // Blocks until an event arrives, the time is up or a signal breaks the wait.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, presses);
+      poll(presses);
+    }
+  }
+
+  bool closed() const override { return close_requested_ || end_signals_.requested(); }
+  bool can_wait_for_input() const override { return window_ != nullptr; }
+
+  void close() override {
+    if (!window_) return;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
+  std::uint32_t id() const { return id_; }
+
+ private:
+  // Sizes the window for `scale` (default: the largest that fits the usable part of its
+  // display) and centres it there.
+  void place(std::optional<int> scale) {
+    // Window sizes are in the desktop's units, which on a high-density display are several
+    // drawable pixels each; the scale is one of drawable pixels.
+    int drawable_width = 0, drawable_height = 0;
+    SDL_GetWindowSizeInPixels(window_, &drawable_width, &drawable_height);
+    const double density = drawable_width > 0 ? double(drawable_width) / picture_width : 1.0;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect usable{};
+    const bool usable_known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
+    if (!scale) {
+      scale = usable_known ? fitting_scale(static_cast<int>(usable.w * density),
+                                           static_cast<int>(usable.h * density))
+                           : 1;
+    }
+    const int width = static_cast<int>(std::ceil(picture_width * *scale / density));
+    const int height = static_cast<int>(std::ceil(picture_height * *scale / density));
+    SDL_SetWindowSize(window_, width, height);
+    // Centred on the usable part of the display, its top left corner kept on it.
+    if (usable_known) {
+      SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + (usable.w - width) / 2),
+                            std::max(usable.y, usable.y + (usable.h - height) / 2));
+    }
+    const int display_rate = display_refresh_rate(display);
+    refresh_ms_ = 1000.0 / (display_rate > 0 ? display_rate : 60);
+  }
+
+  static int display_refresh_rate(int display) {
+    SDL_DisplayMode mode{};
+    return SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  }
+
+  // The next refresh of the display, counted from the window's opening.
+  double next_refresh_ms() const { return (std::floor(now_ms() / refresh_ms_) + 1) * refresh_ms_; }
+
+  void handle(const SDL_Event& event, std::deque<int>& presses) {
+    switch (event.type) {
+      case SDL_KEYDOWN: {
+        const SDL_Scancode code = event.key.keysym.scancode;
+        if (!event.key.repeat && code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F5)
+          presses.push_back(code - SDL_SCANCODE_F1 + 1);
+        break;
+      }
+      case SDL_QUIT:
+        close_requested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.windowID == id_) handle_window_event(event.window.event);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void handle_window_event(Uint8 event) {
+    if (event == SDL_WINDOWEVENT_CLOSE)
+      close_requested_ = true;
+    else if (event == SDL_WINDOWEVENT_EXPOSED || event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      present_all();
+  }
+
+  void present_all() { present({0, 0, picture_width, picture_height}, true); }
+
+  // Scales `damage` of the composed screen into the window's surface and hands exactly that
+  // part to the display. With `whole`, the black border is laid first and everything is
+  // handed over.
+  void present(PixelRect damage, bool whole) {
+    SDL_Surface* surface = drawable_surface();
+    if (!surface) return;
+    const Layout layout = fitting_layout(surface->w, surface->h);
+    const PixelRect area = window_area(layout, damage, surface->w, surface->h);
+
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+      throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
+    copy_into(surface, layout, area);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (!area.empty()) {
+      const SDL_Rect changed{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+      SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    }
+  }
+
+  // The window's surface at its present size. A size whose surface does not fit in memory
+  // goes back to the last size that was drawn, where the screen stays centred at its scale;
+  // until that takes effect nothing is drawn.
+  SDL_Surface* drawable_surface() {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    SDL_Surface* surface =
+        surface_size_countable(width, height) ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface) {
+      SDL_GetWindowSize(window_, &drawn_width_, &drawn_height_);  // in the desktop's units
+      return surface;
+    }
+    if (drawn_width_ == 0)
+      throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
+    SDL_SetWindowSize(window_, drawn_width_, drawn_height_);
+    return nullptr;
+  }
+
+  void copy_into(SDL_Surface* surface, const Layout& layout, PixelRect area) {
+    if (area.empty()) return;
+    auto* target = static_cast<std::byte*>(surface->pixels) +
+                   std::ptrdiff_t{area.y0} * surface->pitch +
+                   std::ptrdiff_t{area.x0} * surface->format->BytesPerPixel;
+    if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+      widen_rows(frame_.data(), layout, area, target, surface->pitch);
+      return;
+    }
+    const int width = area.x1 - area.x0, height = area.y1 - area.y0;
+    const int pitch = width * static_cast<int>(sizeof(Pixel));
+    converted_.resize(std::size_t(width) * std::size_t(height));
+    widen_rows(frame_.data(), layout, area, reinterpret_cast<std::byte*>(converted_.data()), pitch);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_XRGB8888, converted_.data(), pitch,
+                      surface->format->format, target, surface->pitch);
+  }
+
+  std::chrono::steady_clock::time_point opened_;
+  SdlVideo video_;
+  EndSignals end_signals_;  // stopped before the video subsystem, whose queue it feeds
+  SDL_Window* window_ = nullptr;
+  Uint32 id_ = 0;
+  bool close_requested_ = false;
+  double refresh_ms_ = 1000.0 / 60;
+  int drawn_width_ = 0, drawn_height_ = 0;
+  // The screen as last shown, kept for redrawing after an expose or a resize.
+  std::vector<Pixel> frame_ = composite(Picture{}, TextLayer{});
+  // The widened area in a surface of another pixel format, before its conversion.
+  std::vector<Pixel> converted_;
+};
+
+}  // namespace
+
+OpenedWindow open_window(const WindowOptions& options) {
+  auto window = std::make_unique<Window>();
+  if (auto failure = window->open(options)) return {nullptr, *failure};
+  return {std::move(window), {}};
+}
+
+std::uint32_t sdl_window_id(const Backend& window) {
+  return dynamic_cast<const Window&>(window).id();
+}
+
+}  // namespace kuimaru::console

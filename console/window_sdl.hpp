@@ -1,0 +1,14 @@
+#pragma once
+
+// What the SDL window's test hooks need of it, and nothing else needs.
+
+#include <cstdint>
+
+#include "console/backend.hpp"
+
+namespace kuimaru::console {
+
+// SDL's id of the window that `window` (opened by open_window) shows.
+std::uint32_t sdl_window_id(const Backend& window);
+
+}  // namespace kuimaru::console
