@@ -130,10 +130,11 @@ struct Console::Performer {
     return {};
   }
   Result operator()(const StartProgram& o) {
-    auto failure =
+    const auto outcome =
         start_program(o.name, console.options_.own_directory, console.options_.path_variable);
-    if (!failure) console.close();
-    return failure;
+    if (!outcome.started) return outcome.reason;
+    console.close();
+    return std::nullopt;
   }
   Result operator()(const Halt&) {
     state.halted = true;

@@ -1,102 +1,88 @@
 #include "console/program_start.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-
-#include <cstring>
+#include <set>
 #include <system_error>
 #include <vector>
 
-extern char** environ;
+#include "console/program_start_platform.hpp"
+#include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
 namespace {
 
+namespace fs = std::filesystem;
+
 // The places a program is looked for, in order: this program's own folder, then every
-// absolute PATH entry. The current folder is never one of them, neither by an empty nor by a
-// relative entry, so that a file dropped where the user happens to stand is never started.
-std::vector<std::filesystem::path> search_folders(const std::filesystem::path& own_directory,
-                                                  std::string_view path_variable) {
-  std::vector<std::filesystem::path> folders;
-  const auto add_if_absolute = [&](std::filesystem::path folder) {
-    if (folder.is_absolute()) folders.push_back(std::move(folder));
+// absolute PATH entry, each once. The current folder is never one of them, neither by an
+// empty nor by a relative entry, so that a file dropped where the user happens to stand is
+// never started.
+std::vector<fs::path> search_folders(const fs::path& own_directory,
+                                     std::string_view path_variable) {
+  std::vector<fs::path> folders;
+  std::set<fs::path> seen;
+  const auto add_if_absolute = [&](const fs::path& folder) {
+    // "/usr/bin", "/usr/bin/" and "/usr/./bin" are one folder.
+    if (folder.is_absolute() && seen.insert((folder / "").lexically_normal()).second)
+      folders.push_back(folder);
   };
   add_if_absolute(own_directory);
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = path_variable.find(':', start);
-    add_if_absolute(std::filesystem::path(path_variable.substr(start, end - start)));
+    const std::size_t end = path_variable.find(path_list_separator(), start);
+    add_if_absolute(utf8_path(path_variable.substr(start, end - start)));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
   return folders;
 }
 
-bool is_executable_by_us(const std::filesystem::path& file) {
-  return ::faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0;
+std::string listed(const std::vector<fs::path>& files) {
+  std::string list;
+  for (const auto& file : files) list += (list.empty() ? "" : ", ") + utf8_string(file);
+  return list;
 }
 
-std::string listed(const std::vector<std::filesystem::path>& files) {
-  std::string list;
-  for (const auto& file : files) list += (list.empty() ? "" : ", ") + file.string();
-  return list;
+// What stands at `file` where a program was looked for: nothing, or why it cannot be started.
+enum class Candidate { Absent, Runnable, NotAProgramFile, NotExecutable };
+
+Candidate candidate_at(const fs::path& file) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(file, error))) return Candidate::Absent;
+  // A folder, a device, or a symbolic link that leads nowhere.
+  if (!fs::is_regular_file(file, error)) return Candidate::NotAProgramFile;
+  return is_runnable(file) ? Candidate::Runnable : Candidate::NotExecutable;
 }
 
 }  // namespace
 
-Found find_program(std::string_view name, const std::filesystem::path& own_directory,
+Found find_program(std::string_view name, const fs::path& own_directory,
                    std::string_view path_variable) {
   const std::string quoted = "\"" + std::string(name) + "\"";
   if (name.empty()) return {std::nullopt, "no program name given"};
-  if (name.find('/') != std::string_view::npos)
+  if (name.find_first_of("/\\") != std::string_view::npos)
     return {std::nullopt, quoted + " is not a plain file name (it has a slash)"};
 
   const auto folders = search_folders(own_directory, path_variable);
-  std::vector<std::filesystem::path> not_executable;
+  std::string refused;
   for (const auto& folder : folders) {
-    const auto file = folder / name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) continue;
-    if (is_executable_by_us(file)) return {file, {}};
-    not_executable.push_back(file);
+    const fs::path file = folder / utf8_path(name);
+    const Candidate candidate = candidate_at(file);
+    if (candidate == Candidate::Runnable) return {file, {}};
+    if (candidate == Candidate::Absent) continue;
+    refused +=
+        (refused.empty() ? "" : "; ") + utf8_string(file) +
+        (candidate == Candidate::NotAProgramFile ? ": not a program file" : ": not executable");
   }
-
-  std::string reason = quoted + " was not found";
-  reason += folders.empty() ? " (there was nowhere to look)" : " in " + listed(folders);
-  if (!not_executable.empty()) reason += "; not executable: " + listed(not_executable);
-  return {std::nullopt, reason};
+  if (!refused.empty()) return {std::nullopt, refused};
+  if (folders.empty()) return {std::nullopt, quoted + " was not found (there was nowhere to look)"};
+  return {std::nullopt, quoted + " was not found in " + listed(folders)};
 }
 
-std::optional<std::string> start_program(std::string_view name,
-                                         const std::filesystem::path& own_directory,
-                                         std::string_view path_variable) {
+StartOutcome start_program(std::string_view name, const fs::path& own_directory,
+                           std::string_view path_variable) {
   const Found found = find_program(name, own_directory, path_variable);
-  if (!found.file) return found.reason;
-
-  // The started program gets the standard descriptors only: the window's connection and any
-  // file this program has open stay private to it.
-  posix_spawn_file_actions_t actions;
-  if (const int error = ::posix_spawn_file_actions_init(&actions); error != 0)
-    return std::strerror(error);
-  int error = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (error == 0) {
-    std::string argument0(name);
-    char* argv[] = {argument0.data(), nullptr};
-    pid_t pid = 0;
-    error = ::posix_spawn(&pid, found.file->c_str(), &actions, nullptr, argv, environ);
-  }
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return found.file->string() + ": " + std::strerror(error);
-  return std::nullopt;
-}
-
-// Without /proc there is no own folder; the search then goes by PATH alone.
-std::filesystem::path own_directory() {
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return executable.parent_path();
+  if (!found.file) return {false, found.reason};
+  return launch(*found.file, name);
 }
 
 }  // namespace kuimaru::console

@@ -10,8 +10,9 @@
 namespace kuimaru::console {
 
 // Looks for `name` next to this program's executable (`own_directory`), then in the absolute
-// directories of `path_variable`; never in the current directory, never through a relative or
-// empty PATH entry. A name with a slash is refused. Returns the file, or the reason it failed.
+// folders of `path_variable` (UTF-8 text); never in the current folder, never through a
+// relative or empty PATH entry, and a folder listed twice is looked in once. A name with a
+// folder in it is refused. Gives the file, or the reason there is none.
 struct Found {
   std::optional<std::filesystem::path> file;
   std::string reason;  // when not found
@@ -19,14 +20,19 @@ struct Found {
 Found find_program(std::string_view name, const std::filesystem::path& own_directory,
                    std::string_view path_variable);
 
-// Finds and starts the program with no arguments, without a shell, passing on none of this
-// program's descriptors but standard input, output and error. Returns nothing on success, or
-// the reason it could not be started.
-std::optional<std::string> start_program(std::string_view name,
-                                         const std::filesystem::path& own_directory,
-                                         std::string_view path_variable);
+// What became of a start: started, or the reason it was not.
+struct StartOutcome {
+  bool started = false;
+  std::string reason;
+};
 
-// The folder of the running executable.
+// Finds and starts the program with no arguments, without a shell, passing on none of this
+// program's descriptors or handles but standard input, output and error, in the folder where
+// it was found.
+StartOutcome start_program(std::string_view name, const std::filesystem::path& own_directory,
+                           std::string_view path_variable);
+
+// The folder of the running executable; empty when the system cannot tell.
 std::filesystem::path own_directory();
 
 }  // namespace kuimaru::console

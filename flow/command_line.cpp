@@ -24,7 +24,11 @@ const char* const usage_text =
     "  steps <n>                       perform n more steps\n"
     "  after \"<trace line>\"            run until a step with exactly that trace line\n"
     "  press F<n>                      a press of F<n> arrives now\n"
-    "  shot <file.png>                 write the 640 x 432 screen as PNG\n";
+    "  shot <file.png>                 write the 640 x 432 screen as PNG\n"
+    "\n"
+    "KAZEMIRO.exe is looked for next to kuimaru, then in the absolute folders of PATH (never in\n"
+    "the current folder), and starts in the folder where it was found. On Linux a Windows\n"
+    "KAZEMIRO.exe starts through wine, looked for in PATH the same way.\n";
 
 namespace {
 

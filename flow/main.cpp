@@ -34,13 +34,6 @@ std::string script_name(const flow::Options& options) {
   return *options.script == "-" ? "standard input" : *options.script;
 }
 
-std::vector<flow::ScriptCommand> read_script(const std::string& name) {
-  if (name == "-") return flow::parse_script(std::cin);
-  std::ifstream file(name);
-  if (!file) throw flow::UsageError("cannot read the script " + name + ": " + std::strerror(errno));
-  return flow::parse_script(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +52,7 @@ int main(int argc, char** argv) {
       return EXIT_SUCCESS;
     }
     if (options.script) {
-      script = read_script(*options.script);
+      script = flow::read_script(*options.script);
     } else if (options.headless) {
       std::istringstream default_script(headless_default_script);
       script = flow::parse_script(default_script);
@@ -84,6 +77,8 @@ int main(int argc, char** argv) {
     }
   } catch (const flow::UsageError& error) {
     return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
+  } catch (const flow::ScriptFileError& error) {
+    return complain(error.what(), exit_usage);
   } catch (const flow::ScriptError& error) {
     return complain(script_name(options) + ": " + error.what(), exit_usage);
   }
@@ -107,10 +102,10 @@ int main(int argc, char** argv) {
       trace_out ? flow::Trace(*trace_out, options.trace_time, console) : flow::Trace();
   flow::ProgramFlow program(console, trace, std::cerr);
   try {
-    if (!script.empty()) {
-      const auto end = flow::run_script(script, program, console);
-      if (end != flow::ScriptEnd::UsedUp || options.headless) return EXIT_SUCCESS;
-    }
+    // Headless, the script (given or the default one) is all there is to the run: once it is
+    // used up, even with no command at all, the run ends. In the window the menu goes on.
+    const auto end = flow::run_script(script, program, console);
+    if (end != flow::ScriptEnd::UsedUp || options.headless) return EXIT_SUCCESS;
     program.run();
   } catch (const flow::ScriptError& error) {
     return complain(script_name(options) + ": " + error.what(), exit_usage);

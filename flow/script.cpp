@@ -1,11 +1,48 @@
 #include "flow/script.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
+
+#include "console/utf8_path.hpp"
+#include "flow/key_bindings.hpp"
+#include "menu/menu_board.hpp"
 
 namespace kuimaru::flow {
 namespace {
+
+constexpr int categories = 4;
+// A message quotes at most this many bytes of a line, so that a bad line stays readable.
+constexpr std::size_t shown_limit = 60;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The text as a message shows it: control bytes spelled out, and cut, at the start of a
+// character, after shown_limit bytes.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool starts_character = (byte & 0xC0) != 0x80;
+    if (out.size() >= shown_limit && starts_character) return out + "…";
+    if (byte < 0x20 || byte == 0x7F) {
+      constexpr char digits[] = "0123456789abcdef";
+      out += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string in_quotes(std::string_view text) {
+  return "\"" + shown(text) + "\"";
+}
 
 [[noreturn]] void fail(int line, const std::string& message) {
   throw ScriptError("script line " + std::to_string(line) + ": " + message);
@@ -35,59 +72,126 @@ std::optional<std::uint64_t> number(const std::string& word) {
   return value;
 }
 
+// Whether some key of a category matching `target` runs an entry matching it.
+bool some_entry_runs(const FlowState& target) {
+  for (int k = 1; k <= categories; ++k) {
+    if (target.category != 0 && target.category != k) continue;
+    for (const auto& action : category_keys(k)) {
+      if (action && action->entry.kind != EntryAction::Kind::Return &&
+          (target.entry == 0 || target.entry == action->entry.entry))
+        return true;
+    }
+  }
+  return false;
+}
+
+// A state an `until` waits for, with `given` of its numbers, must be one the flow can enter.
+void check_can_come(const FlowState& target, int given, int line) {
+  if (given == 0) return;  // the state in any category and entry
+  if (target.category < 1 || target.category > categories)
+    fail(line, "there is no category " + std::to_string(target.category) + " (1 to 4)");
+  const auto entries = menu::category(target.category).entries.size();
+  if (given == 2 && (target.entry < 1 || static_cast<std::size_t>(target.entry) > entries)) {
+    fail(line, "category " + std::to_string(target.category) + " has no entry " +
+                   std::to_string(target.entry) + " (1 to " + std::to_string(entries) + ")");
+  }
+  if (target.stage == Stage::EntryRunning && !some_entry_runs(target)) {
+    fail(line, "no key of category " + std::to_string(target.category) + " runs " +
+                   (given == 2 ? "entry " + std::to_string(target.entry) : "an entry"));
+  }
+}
+
+void parse_until(std::istringstream& words, ScriptCommand& command) {
+  command.kind = ScriptCommand::Kind::Until;
+  std::string name;
+  words >> name;
+  if (!stage_from_name(name, command.target.stage))
+    fail(command.line, "no state " + in_quotes(name));
+  const int wanted = numbers_of(command.target.stage);
+  int* const fields[] = {&command.target.category, &command.target.entry};
+  int given = 0;
+  for (std::string word; words >> word; ++given) {
+    const auto value = number(word);
+    if (!value || *value > 99)
+      fail(command.line, in_quotes(word) + " is not a category or entry number");
+    if (given >= wanted)
+      fail(command.line, name + " takes " + std::to_string(wanted) + " number(s)");
+    *fields[given] = static_cast<int>(*value);
+  }
+  check_can_come(command.target, given, command.line);
+}
+
+void parse_steps(std::istringstream& words, ScriptCommand& command) {
+  command.kind = ScriptCommand::Kind::Steps;
+  std::string count, extra;
+  words >> count >> extra;
+  const auto value = number(count);
+  if (!value || !extra.empty()) fail(command.line, "steps takes one whole number");
+  if (*value > wait_step_limit)
+    fail(command.line, "steps takes at most " + std::to_string(wait_step_limit));
+  command.count = *value;
+}
+
+void parse_after(std::istringstream&, ScriptCommand& command) {
+  command.kind = ScriptCommand::Kind::After;
+  const std::string& text = command.text;
+  const auto first = text.find('"');
+  const auto last = text.rfind('"');
+  if (first == std::string::npos || last == first)
+    fail(command.line, "after takes a quoted trace line");
+  if (!trimmed(text.substr(last + 1)).empty())
+    fail(command.line, "text after the quoted trace line");
+  command.step_line = text.substr(first + 1, last - first - 1);
+}
+
+void parse_press(std::istringstream& words, ScriptCommand& command) {
+  command.kind = ScriptCommand::Kind::Press;
+  std::string key, extra;
+  words >> key >> extra;
+  if (key.size() != 2 || key[0] != 'F' || key[1] < '1' || key[1] > '5' || !extra.empty())
+    fail(command.line, "press takes one of F1 to F5");
+  command.key = key[1] - '0';
+}
+
+void parse_shot(std::istringstream&, ScriptCommand& command) {
+  command.kind = ScriptCommand::Kind::Shot;
+  const std::string file = trimmed(command.text.substr(command.text.find("shot") + 4));
+  if (file.empty()) fail(command.line, "shot takes a file name");
+  // No file name holds a NUL: the name would silently end there.
+  if (file.find('\0') != std::string::npos) fail(command.line, "the file name has a NUL byte");
+  command.file = console::utf8_path(file);
+}
+
+using LineParser = void (*)(std::istringstream& words, ScriptCommand& command);
+constexpr std::pair<std::string_view, LineParser> parsers[] = {
+    {"until", parse_until}, {"steps", parse_steps}, {"after", parse_after},
+    {"press", parse_press}, {"shot", parse_shot},
+};
+
 ScriptCommand parse_line(const std::string& text, int line) {
   std::istringstream words(text);
   std::string verb;
   words >> verb;
   ScriptCommand command{ScriptCommand::Kind::Press, line, text, {}, 0, {}, 0, {}};
-  if (verb == "until") {
-    command.kind = ScriptCommand::Kind::Until;
-    std::string name;
-    words >> name;
-    if (!stage_from_name(name, command.target.stage)) fail(line, "no state \"" + name + "\"");
-    std::vector<int> numbers;
-    for (std::string word; words >> word;) {
-      auto value = number(word);
-      if (!value || *value > 99) fail(line, "\"" + word + "\" is not a category or entry number");
-      numbers.push_back(static_cast<int>(*value));
+  for (const auto& [name, parse] : parsers) {
+    if (verb == name) {
+      parse(words, command);
+      return command;
     }
-    if (static_cast<int>(numbers.size()) > numbers_of(command.target.stage)) {
-      fail(line,
-           name + " takes " + std::to_string(numbers_of(command.target.stage)) + " number(s)");
-    }
-    if (numbers.size() >= 1) command.target.category = numbers[0];
-    if (numbers.size() >= 2) command.target.entry = numbers[1];
-  } else if (verb == "steps") {
-    command.kind = ScriptCommand::Kind::Steps;
-    std::string count, extra;
-    words >> count >> extra;
-    auto value = number(count);
-    if (!value || !extra.empty()) fail(line, "steps takes one whole number");
-    command.count = *value;
-  } else if (verb == "after") {
-    command.kind = ScriptCommand::Kind::After;
-    const auto first = text.find('"');
-    const auto last = text.rfind('"');
-    if (first == std::string::npos || last == first) fail(line, "after takes a quoted trace line");
-    if (!trimmed(text.substr(last + 1)).empty()) fail(line, "text after the quoted trace line");
-    command.step_line = text.substr(first + 1, last - first - 1);
-  } else if (verb == "press") {
-    command.kind = ScriptCommand::Kind::Press;
-    std::string key, extra;
-    words >> key >> extra;
-    if (key.size() != 2 || key[0] != 'F' || key[1] < '1' || key[1] > '5' || !extra.empty()) {
-      fail(line, "press takes one of F1 to F5");
-    }
-    command.key = key[1] - '0';
-  } else if (verb == "shot") {
-    command.kind = ScriptCommand::Kind::Shot;
-    const std::string file = trimmed(text.substr(text.find("shot") + 4));
-    if (file.empty()) fail(line, "shot takes a file name");
-    command.file = file;
-  } else {
-    fail(line, "unknown command \"" + verb + "\"");
   }
-  return command;
+  fail(line, "unknown command " + in_quotes(verb));
+}
+
+// Reads one line, without its end, into `text`; false when the input has ended.
+bool read_line(std::istream& in, std::string& text, int line) {
+  text.clear();
+  for (char c; in.get(c);) {
+    if (c == '\n') return true;
+    if (text.size() == script_line_limit)
+      fail(line, "the line is longer than " + std::to_string(script_line_limit) + " bytes");
+    text += c;
+  }
+  return !text.empty();
 }
 
 bool matches(const FlowState& target, const FlowState& state) {
@@ -96,94 +200,135 @@ bool matches(const FlowState& target, const FlowState& state) {
          (target.entry == 0 || target.entry == state.entry);
 }
 
-// Brings the flow to its next step for a command that needs one, or to the state an `until`
-// waits for. A wait for a key is waited out in the window; headless, where no key can come,
-// the command cannot go on.
-Next advance(ProgramFlow& flow, const ScriptCommand& command, const bool& reached) {
-  for (;;) {
-    const Next next = flow.ready();
-    if (next != Next::KeyWait || reached) return next;
-    if (!flow.wait_for_key()) fail(command.line, command.text + ": the flow waits for a key");
+// Carries out the commands of one script against one flow.
+class ScriptRun {
+ public:
+  ScriptRun(ProgramFlow& flow, console::Console& console, std::uint64_t step_limit)
+      : flow_(flow), console_(console), step_limit_(step_limit) {
+    flow_.on_state_entered([this](const FlowState& state) {
+      if (watched_ && matches(*watched_, state)) reached_ = true;
+    });
   }
-}
+  ~ScriptRun() { flow_.on_state_entered(nullptr); }
+  ScriptRun(const ScriptRun&) = delete;
+  ScriptRun& operator=(const ScriptRun&) = delete;
+
+  // How the program ended, if it did during the command.
+  std::optional<ScriptEnd> carry_out(const ScriptCommand& command) {
+    switch (command.kind) {
+      case ScriptCommand::Kind::Press:
+        console_.press(command.key);
+        return std::nullopt;
+      case ScriptCommand::Kind::Shot:
+        shoot(command);
+        return std::nullopt;
+      case ScriptCommand::Kind::Steps:
+        return perform_until(command,
+                             [&](std::uint64_t performed) { return performed == command.count; });
+      case ScriptCommand::Kind::Until: {
+        watched_ = &command.target;
+        reached_ = false;
+        auto end = perform_until(command, [&](std::uint64_t) { return reached_; });
+        watched_ = nullptr;
+        return end;
+      }
+      case ScriptCommand::Kind::After:
+        last_line_ = nullptr;
+        return perform_until(
+            command, [&](std::uint64_t) { return last_line_ && *last_line_ == command.step_line; });
+    }
+    return std::nullopt;
+  }
+
+ private:
+  using Done = std::function<bool(std::uint64_t steps)>;
+
+  void shoot(const ScriptCommand& command) const {
+    try {
+      console_.shot(command.file);
+    } catch (const std::exception& error) {
+      fail(command.line, error.what());
+    }
+  }
+
+  // Performs the flow's steps until `done`, given how many it has performed, holds: looked at
+  // before each step and again once the flow is brought up to it.
+  std::optional<ScriptEnd> perform_until(const ScriptCommand& command, const Done& done) {
+    for (std::uint64_t steps = 0; !done(steps); ++steps) {
+      const Next next = advance(command, done, steps);
+      if (done(steps)) break;
+      if (next == Next::Closed) return ScriptEnd::Closed;
+      if (next != Next::Step) return ended(command, next);
+      if (steps == step_limit_) {
+        fail(command.line,
+             shown(command.text) + ": not reached in " + std::to_string(step_limit_) + " steps");
+      }
+      last_line_ = &flow_.perform();
+    }
+    return std::nullopt;
+  }
+
+  // Brings the flow up to its next step. A wait for a key is waited out in the window;
+  // headless, where no key can come, the command cannot go on.
+  Next advance(const ScriptCommand& command, const Done& done, std::uint64_t steps) {
+    for (;;) {
+      const Next next = flow_.ready();
+      if (next != Next::KeyWait || done(steps)) return next;
+      if (!flow_.wait_for_key())
+        fail(command.line, shown(command.text) + ": the flow waits for a key");
+    }
+  }
+
+  // The program halted or started another: `steps` ends the script with the start, the
+  // commands that wait for something are cut short by either.
+  static ScriptEnd ended(const ScriptCommand& command, Next next) {
+    const std::string text = shown(command.text);
+    if (command.kind == ScriptCommand::Kind::Steps) {
+      if (next == Next::Launched) return ScriptEnd::Launched;
+      fail(command.line, text + ": the program has halted");
+    }
+    fail(command.line, text + (next == Next::Halted ? ": the program halted first"
+                                                    : ": the program ended first"));
+  }
+
+  ProgramFlow& flow_;
+  console::Console& console_;
+  const std::uint64_t step_limit_;
+  const FlowState* watched_ = nullptr;
+  bool reached_ = false;
+  const std::string* last_line_ = nullptr;
+};
 
 }  // namespace
 
 std::vector<ScriptCommand> parse_script(std::istream& in) {
   std::vector<ScriptCommand> commands;
   int line = 0;
-  for (std::string text; std::getline(in, text);) {
+  for (std::string text; read_line(in, text, line + 1);) {
     ++line;
+    if (line == 1 && text.starts_with(byte_order_mark)) text.erase(0, byte_order_mark.size());
     text = trimmed(without_comment(text));
     if (!text.empty()) commands.push_back(parse_line(text, line));
   }
   return commands;
 }
 
-ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& flow,
-                     console::Console& console) {
-  const FlowState* watched = nullptr;
-  bool reached = false;
-  flow.on_state_entered([&](const FlowState& state) {
-    if (watched && matches(*watched, state)) reached = true;
-  });
-  struct StopWatching {
-    ProgramFlow& flow;
-    ~StopWatching() { flow.on_state_entered(nullptr); }
-  } stop_watching{flow};
-  auto ended_first = [](const ScriptCommand& command, Next next) {
-    fail(command.line, command.text + (next == Next::Halted ? ": the program halted first"
-                                                            : ": the program ended first"));
-  };
+std::vector<ScriptCommand> read_script(std::string_view name) {
+  if (name == "-") return parse_script(std::cin);
+  const std::string cannot_read = "cannot read the script " + std::string(name) + ": ";
+  const std::filesystem::path file = console::utf8_path(name);
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) throw ScriptFileError(cannot_read + "not a file");
+  std::ifstream in(file);
+  if (!in) throw ScriptFileError(cannot_read + std::strerror(errno));
+  return parse_script(in);
+}
 
+ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& flow,
+                     console::Console& console, std::uint64_t step_limit) {
+  ScriptRun run(flow, console, step_limit);
   for (const auto& command : commands) {
-    switch (command.kind) {
-      case ScriptCommand::Kind::Press:
-        console.press(command.key);
-        break;
-      case ScriptCommand::Kind::Shot:
-        try {
-          console.shot(command.file);
-        } catch (const std::exception& error) {
-          fail(command.line, error.what());
-        }
-        break;
-      case ScriptCommand::Kind::Steps:
-        for (std::uint64_t i = 0; i < command.count; ++i) {
-          const Next next = advance(flow, command, reached);
-          if (next == Next::Halted) fail(command.line, command.text + ": the program has halted");
-          if (next == Next::Launched) return ScriptEnd::Launched;
-          if (next == Next::Closed) return ScriptEnd::Closed;
-          flow.perform();
-        }
-        break;
-      case ScriptCommand::Kind::Until: {
-        watched = &command.target;
-        reached = false;
-        for (std::uint64_t steps = 0;; ++steps) {
-          const Next next = advance(flow, command, reached);
-          if (reached) break;
-          if (next == Next::Closed) return ScriptEnd::Closed;
-          if (next != Next::Step) ended_first(command, next);
-          if (steps == until_step_limit) {
-            fail(command.line,
-                 command.text + ": not reached in " + std::to_string(until_step_limit) + " steps");
-          }
-          flow.perform();
-        }
-        watched = nullptr;
-        reached = false;
-        break;
-      }
-      case ScriptCommand::Kind::After:
-        for (;;) {
-          const Next next = advance(flow, command, reached);
-          if (next == Next::Closed) return ScriptEnd::Closed;
-          if (next != Next::Step) ended_first(command, next);
-          if (flow.perform() == command.step_line) break;
-        }
-        break;
-    }
+    if (const auto end = run.carry_out(command)) return *end;
   }
   return ScriptEnd::UsedUp;
 }

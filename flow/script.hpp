@@ -3,11 +3,13 @@
 // Scripts drive a run: run until a state, perform steps, run until a step, press a function
 // key, write a screenshot. One command a line; '#' starts a comment.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -18,6 +20,12 @@ namespace kuimaru::flow {
 
 // A bad script line, or a command that cannot be carried out; the message names the line.
 class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A script file that cannot be read at all; the message names the file and the cause.
+class ScriptFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -34,11 +42,19 @@ struct ScriptCommand {
   std::filesystem::path file;  // Shot
 };
 
-// Throws ScriptError naming the first bad line.
+// A line longer than this is refused: a script is text, and a file without line ends (a
+// device, a binary) must not grow memory without bound.
+inline constexpr std::size_t script_line_limit = 4096;
+
+// Throws ScriptError naming the first bad line. A UTF-8 byte order mark at the start is skipped.
 std::vector<ScriptCommand> parse_script(std::istream& in);
 
-// An `until` gives up after this many steps without reaching its state.
-inline constexpr std::uint64_t until_step_limit = 1'000'000;
+// Reads the script named on the command line, "-" standard input. Throws ScriptFileError when
+// it cannot be read, ScriptError for a bad line.
+std::vector<ScriptCommand> read_script(std::string_view name);
+
+// Every command that performs steps (`until`, `after`, `steps`) gives up after this many.
+inline constexpr std::uint64_t wait_step_limit = 1'000'000;
 
 enum class ScriptEnd {
   UsedUp,    // every command was carried out
@@ -47,8 +63,9 @@ enum class ScriptEnd {
 };
 
 // Carries the commands out in order. Throws ScriptError naming the command's line when one
-// cannot be carried out (the program ended or waits for a key that cannot come).
+// cannot be carried out (the program ended, waits for a key that cannot come, or did not get
+// there within `step_limit` steps).
 ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& flow,
-                     console::Console& console);
+                     console::Console& console, std::uint64_t step_limit = wait_step_limit);
 
 }  // namespace kuimaru::flow

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -18,6 +19,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view program = "KAZEMIRO.exe";
+
+// This process's PATH, where wine is looked for, set for the life of the object.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& path) {
+    if (const char* old = std::getenv("PATH")) previous_ = old;
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~ScopedPath() { ::setenv("PATH", previous_.c_str(), 1); }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 // The folders of one test: the program's own folder, two PATH folders, and one that is on
 // neither list. Every fake program records into the test folder under its own tag.
@@ -38,18 +54,29 @@ class ProgramStart : public ::testing::Test {
   fs::path sub(const std::string& name) const { return folder_ / name; }
   fs::path record_of(const std::string& tag) const { return folder_ / ("record-" + tag); }
 
-  // A fake program that writes its argument count, working folder and open descriptors to
-  // its record, which appears whole (written aside, then renamed) when it is done.
+  // A fake program that writes its argument count, its arguments, its working folder and
+  // its open descriptors to its record, which appears whole (written aside, then renamed)
+  // when it is done.
   fs::path fake_program(const std::string& in, const std::string& tag,
-                        fs::perms mode = fs::perms::owner_all) const {
-    const fs::path file = sub(in) / program;
+                        fs::perms mode = fs::perms::owner_all,
+                        const std::string& file_name = std::string(program)) const {
+    const fs::path file = sub(in) / file_name;
     const std::string record = record_of(tag).string();
-    testing::write_executable(file,
-                              "#!/bin/sh\n{ echo \"arguments $#\"; echo \"folder $(pwd)\";"
-                              " echo \"descriptors $(ls /proc/$$/fd | tr '\\n' ' ')\"; } > '" +
-                                  record + ".part' && mv '" + record + ".part' '" + record + "'\n");
+    testing::write_executable(
+        file,
+        "#!/bin/sh\n{ echo \"arguments $#\"; echo \"words $*\"; echo \"folder $(pwd)\";"
+        " echo \"descriptors $(ls /proc/$$/fd | tr '\\n' ' ')\"; } > '" +
+            record + ".part' && mv '" + record + ".part' '" + record + "'\n");
     // A test that needs a program it may not run takes the right away again.
     if (mode != fs::perms::owner_all) fs::permissions(file, mode);
+    return file;
+  }
+
+  // A Windows program as the kernel sees it: "MZ" and bytes no system here can execute.
+  fs::path fake_windows_program(const std::string& in, fs::perms mode) const {
+    const fs::path file = sub(in) / program;
+    std::ofstream(file, std::ios::binary) << "MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff";
+    fs::permissions(file, mode);
     return file;
   }
 
@@ -64,6 +91,24 @@ class ProgramStart : public ::testing::Test {
       fields[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
     }
     return fields;
+  }
+
+  // The record's arguments, words and working folder, which a test knows beforehand.
+  std::map<std::string, std::string> known_fields(const std::string& tag) const {
+    auto record = wait_for_record(tag);
+    record.erase("descriptors");
+    return record;
+  }
+  std::vector<int> descriptors_of(const std::string& tag) const {
+    std::istringstream descriptors(wait_for_record(tag)["descriptors"]);
+    std::vector<int> open;
+    for (int descriptor; descriptors >> descriptor;) open.push_back(descriptor);
+    return open;
+  }
+  std::map<std::string, std::string> expected_fields(const std::string& words,
+                                                     const fs::path& folder) const {
+    return {
+        {"arguments", words.empty() ? "0" : "1"}, {"words", words}, {"folder", folder.string()}};
   }
 
   std::string path_of(std::initializer_list<const char*> subs) const {
@@ -149,7 +194,7 @@ TEST_F(ProgramStart, ANameThatIsNotAPlainFileNameIsRefused) {
   }
 }
 
-// A candidate that cannot be run is passed over; the reason says one was seen.
+// A candidate that cannot be run is passed over; the reason says what was seen instead.
 TEST_F(ProgramStart, WhatCannotBeRunIsPassedOver) {
   fake_program("own", "own", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_directory(sub("path1") / program);
@@ -159,15 +204,27 @@ TEST_F(ProgramStart, WhatCannotBeRunIsPassedOver) {
   EXPECT_EQ(*found.file, sub("path2") / program);
 
   fs::remove(sub("path2") / program);
+  fs::create_symlink(sub("elsewhere") / "nothing", sub("path2") / program);
   const Found none = find_program(program, sub("own"), path_of({"path1", "path2"}));
   EXPECT_FALSE(none.file);
-  EXPECT_NE(none.reason.find("not executable: " + (sub("own") / program).string()),
-            std::string::npos)
-      << none.reason;
+  EXPECT_EQ(none.reason, (sub("own") / program).string() + ": not executable; " +
+                             (sub("path1") / program).string() + ": not a program file; " +
+                             (sub("path2") / program).string() + ": not a program file");
 }
 
-// The program runs with no arguments, where this one stands, with none of this program's
-// descriptors but the standard ones: a file left open without close-on-exec stays here.
+// A folder written twice in PATH, however it is spelled, is looked in and named once.
+TEST_F(ProgramStart, AFolderListedTwiceIsNamedOnce) {
+  const std::string own = sub("own").string();
+  const std::string path1 = sub("path1").string();
+  const Found found =
+      find_program(program, sub("own"),
+                   path1 + ":" + own + "/:" + path1 + "/:" + sub("path1/../path1").string());
+  EXPECT_EQ(found.reason, "\"KAZEMIRO.exe\" was not found in " + own + ", " + path1);
+}
+
+// The program runs with no arguments, in the folder where it was found, with none of this
+// program's descriptors but the standard ones: a file left open without close-on-exec stays
+// here.
 TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOurs) {
   fake_program("own", "own");
   fake_program("path1", "path1");
@@ -178,38 +235,92 @@ TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOu
   ASSERT_EQ(::dup2(file, leaked), leaked);
   ::close(file);
 
-  const auto failure = start_program(program, sub("own"), path_of({"path1"}));
+  const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
   ::close(leaked);
-  ASSERT_FALSE(failure) << *failure;
-  const auto record = wait_for_record("own");
-  ASSERT_FALSE(record.empty()) << "the program left no record";
-  EXPECT_EQ(record.at("arguments"), "0");
-  EXPECT_EQ(fs::path(record.at("folder")), sub("elsewhere"));
-  std::istringstream descriptors(record.at("descriptors"));
-  std::vector<int> open;
-  for (int descriptor; descriptors >> descriptor;) open.push_back(descriptor);
+  ASSERT_TRUE(outcome.started) << outcome.reason;
+  EXPECT_EQ(known_fields("own"), expected_fields("", sub("own")));
+  const std::vector<int> open = descriptors_of("own");
   EXPECT_FALSE(open.empty()) << "no descriptors were recorded";
-  EXPECT_EQ(std::count(open.begin(), open.end(), leaked), 0) << record.at("descriptors");
+  EXPECT_EQ(std::count(open.begin(), open.end(), leaked), 0);
   EXPECT_FALSE(fs::exists(record_of("path1")));
 }
 
-TEST_F(ProgramStart, StartsAProgramFoundOnPath) {
+TEST_F(ProgramStart, StartsAProgramFoundOnPathInItsFolder) {
   fake_program("path2", "path2");
-  ASSERT_EQ(start_program(program, sub("own"), path_of({"path1", "path2"})), std::nullopt);
-  EXPECT_EQ(wait_for_record("path2").at("arguments"), "0");
+  const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1", "path2"}));
+  ASSERT_TRUE(outcome.started) << outcome.reason;
+  EXPECT_EQ(known_fields("path2"), expected_fields("", sub("path2")));
 }
 
+// Each reason says what happened to the file that was there.
 TEST_F(ProgramStart, AStartThatFailsGivesTheReason) {
-  const auto missing = start_program(program, sub("own"), path_of({"path1"}));
-  ASSERT_TRUE(missing);
-  EXPECT_NE(missing->find("\"KAZEMIRO.exe\" was not found"), std::string::npos) << *missing;
-
-  // Found and executable, but its interpreter is nowhere: the spawn itself fails.
   const fs::path file = sub("own") / program;
-  testing::write_executable(file, "#!/nonexistent/interpreter\n");
-  const auto broken = start_program(program, sub("own"), "");
-  ASSERT_TRUE(broken);
-  EXPECT_EQ(*broken, file.string() + ": " + std::strerror(ENOENT));
+  const std::string where = file.string() + ": ";
+  struct Case {
+    const char* name;
+    std::string content;  // none: no file at all
+    std::string reason;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"missing",           "",
+       "\"KAZEMIRO.exe\" was not found in " + sub("own").string() + ", " + sub("path1").string()},
+      {"no interpreter",    "#!/nonexistent/interpreter -x\n",
+       where + "its interpreter \"/nonexistent/interpreter\" was not found"},
+      {"CR LF line end",    "#!/bin/sh\r\necho\r\n",
+       where + "its interpreter \"/bin/sh\\r\" was not found (its lines end in CR LF)"},
+      {"control byte",      "#!/bin/sh\x01\n",
+       where + "its interpreter \"/bin/sh\\x01\" was not found"},
+      {"neither script nor program", "just text\n",
+       where + std::strerror(ENOEXEC)},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    fs::remove(file);
+    if (!c.content.empty()) testing::write_executable(file, c.content);
+    const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
+    EXPECT_FALSE(outcome.started) << c.name;
+    EXPECT_EQ(outcome.reason, c.reason) << c.name;
+  }
+}
+
+// Whether the kernel itself hands Windows programs to wine here (binfmt_misc).
+bool kernel_runs_windows_programs() {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/sys/fs/binfmt_misc", error)) {
+    if (testing::file_text(entry.path()).find("magic 4d5a") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A Windows program is started through the wine found on PATH, in the program's folder,
+// whether or not it is marked executable.
+TEST_F(ProgramStart, AWindowsProgramStartsThroughWine) {
+  fake_program("path2", "wine", fs::perms::owner_all, "wine");
+  std::vector<fs::perms> modes = {fs::perms::owner_read | fs::perms::owner_write};
+  if (!kernel_runs_windows_programs()) modes.push_back(fs::perms::owner_all);
+  for (const fs::perms mode : modes) {
+    const fs::path file = fake_windows_program("own", mode);
+    // The fake wine, a shell script, finds its tools on the PATH that follows.
+    const ScopedPath path(path_of({"path1", "path2"}) + ":" + std::getenv("PATH"));
+    fs::current_path(sub("elsewhere"));
+    const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
+    ASSERT_TRUE(outcome.started) << outcome.reason;
+    EXPECT_EQ(known_fields("wine"), expected_fields(file.string(), sub("own")));
+    fs::remove(record_of("wine"));
+  }
+}
+
+TEST_F(ProgramStart, WithoutWineAWindowsProgramCannotStart) {
+  // A wine in the current folder, or reached by a relative entry, does not count.
+  fake_program("elsewhere", "wine", fs::perms::owner_all, "wine");
+  fs::current_path(sub("elsewhere"));
+  const fs::path file = fake_windows_program("own", fs::perms::owner_all);
+  const ScopedPath path(path_of({"path1"}) + ":.::" + "elsewhere");
+  const StartOutcome outcome = start_program(program, sub("own"), "");
+  EXPECT_FALSE(outcome.started);
+  EXPECT_EQ(outcome.reason, file.string() + ": a Windows program, and wine was not found");
+  EXPECT_FALSE(fs::exists(record_of("wine")));
 }
 
 TEST(OwnDirectory, IsTheFolderOfTheRunningExecutable) {

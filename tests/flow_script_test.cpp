@@ -52,12 +52,64 @@ TEST(ScriptParsing, BadLinesAreNamedByTheirNumber) {
       {"after nothing quoted", "after takes a quoted trace line"},
       {"after \"stop\" and more", "text after the quoted trace line"},
       {"shot", "shot takes a file name"},
+      {"until CategoryWaiting 0", "there is no category 0 (1 to 4)"},
+      {"until CategoryTransition 5", "there is no category 5 (1 to 4)"},
+      {"until EntryRunning 2 0", "category 2 has no entry 0 (1 to 4)"},
+      {"until EntryRunning 4 8", "category 4 has no entry 8 (1 to 2)"},
+      {"until EntryRunning 1 1", "no key of category 1 runs entry 1"},
+      {"until EntryRunning 3", "no key of category 3 runs an entry"},
+      {"steps 1000001", "steps takes at most 1000000"},
+      {"un\x02known", "unknown command \"un\\x02known\""},
+      {"\xEF\xBB\xBFsteps 1", "unknown command \"\xEF\xBB\xBFsteps\""},
   };
   for (const auto& c : cases) {
     const std::string script = "# a comment\n\nsteps 1\n" + std::string(c.line) + "\n";
     EXPECT_EQ(error_of([&] { parse(script); }), std::string("script line 4: ") + c.message)
         << c.line;
   }
+}
+
+// A bad word is quoted cut after 60 bytes, never inside a character, and its control bytes
+// are spelled out.
+TEST(ScriptParsing, AQuotedWordIsCutToAReadableLength) {
+  struct Case {
+    std::string word;
+    std::string shown;
+  };
+  const std::string a59(59, 'a');
+  const Case cases[] = {
+      {std::string(60, 'a'), std::string(60, 'a')},
+      {std::string(61, 'a'), std::string(60, 'a') + "…"},
+      {a59 + "杭丸", a59 + "杭…"},
+      {a59 + "\x01" + "b", a59 + "\\x01…"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of([&] { parse(c.word + "\n"); }),
+              "script line 1: unknown command \"" + c.shown + "\"")
+        << c.word;
+  }
+}
+
+TEST(ScriptParsing, ALineHasALengthLimit) {
+  const std::string longest(flow::script_line_limit - 4, ' ');
+  EXPECT_EQ(parse("steps 1\npress F1" + longest.substr(4) + "\n").size(), 2u);
+  EXPECT_EQ(error_of([&] { parse("steps 1\npress F1" + longest + "\n"); }),
+            "script line 2: the line is longer than 4096 bytes");
+  // With no line end at all the reading stops at the limit all the same.
+  EXPECT_EQ(error_of([&] { parse(std::string(100'000, '\0')); }),
+            "script line 1: the line is longer than 4096 bytes");
+}
+
+TEST(ScriptParsing, AByteOrderMarkAtTheStartIsSkipped) {
+  const auto commands = parse("\xEF\xBB\xBFuntil MainMenuWaiting\r\npress F2\r\n");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].target, (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
+  EXPECT_EQ(commands[1].key, 2);
+}
+
+TEST(ScriptParsing, AShotNameWithANulByteIsRefused) {
+  const std::string script("shot a\0b.png\n", 13);
+  EXPECT_EQ(error_of([&] { parse(script); }), "script line 1: the file name has a NUL byte");
 }
 
 TEST(ScriptParsing, CommandsCommentsAndQuotedLines) {
@@ -124,6 +176,35 @@ TEST(ScriptRunning, CommandsThatCannotGoOnAreErrorsNamingTheirLine) {
     FlowRun run;
     EXPECT_EQ(error_of([&] { run.run(c.script); }), c.message) << c.script;
   }
+}
+
+// Every command that performs steps gives up at the same bound, with the same message.
+TEST(ScriptRunning, EveryWaitingCommandHasTheSameBound) {
+  constexpr std::uint64_t limit = 500;
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"until CategoryWaiting", "script line 1: until CategoryWaiting: not reached in 500 steps"},
+      {"after \"\"", "script line 1: after \"\": not reached in 500 steps"},
+      {"after \"key on F9 category 9\"",
+       "script line 1: after \"key on F9 category 9\": not reached in 500 steps"},
+      {"after \"\xFF\xFE\"", "script line 1: after \"\xFF\xFE\": not reached in 500 steps"},
+  };
+  for (const auto& c : cases) {
+    FlowRun run;
+    run.run("until MainMenuWaiting\n");
+    const auto commands = parse(std::string(c.line) + "\n");
+    EXPECT_EQ(error_of([&] { flow::run_script(commands, run.flow(), run.console(), limit); }),
+              c.message)
+        << c.line;
+  }
+  // Within the bound they do not give up: the steps of the twinkle go on and on.
+  FlowRun run;
+  run.run("until MainMenuWaiting\n");
+  const auto within = parse("steps 500\n");
+  EXPECT_EQ(flow::run_script(within, run.flow(), run.console(), limit), flow::ScriptEnd::UsedUp);
 }
 
 TEST(ScriptRunning, AShotStillWorksAfterTheHalt) {

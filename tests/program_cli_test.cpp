@@ -15,27 +15,7 @@
 namespace kuimaru {
 namespace {
 
-struct Outcome {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-// Runs kuimaru with `arguments` (shell words) and `input` on its standard input.
-Outcome run_kuimaru(const std::string& arguments, const std::string& input = "",
-                    const std::string& environment = "") {
-  const auto folder = testing::fresh_folder("cli");
-  std::ofstream(folder / "in") << input;
-  const std::string command = environment + " '" + testing::kuimaru_executable().string() + "' " +
-                              arguments + " < '" + (folder / "in").string() + "' > '" +
-                              (folder / "out").string() + "' 2> '" + (folder / "err").string() +
-                              "'";
-  const int status = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_text(folder / "out"),
-                  testing::file_text(folder / "err")};
-  std::filesystem::remove_all(folder);
-  return outcome;
-}
+using testing::run_kuimaru;
 
 int lines_in(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

@@ -39,4 +39,16 @@ bool wait_for_file(const std::filesystem::path& file,
 // All of the file's bytes; empty when it cannot be read.
 std::string file_text(const std::filesystem::path& file);
 
+// What a run of the kuimaru executable gave.
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Runs kuimaru with `arguments` (shell words) and `input` on its standard input, the command
+// led by `environment` (shell words too, such as "env -u DISPLAY").
+Outcome run_kuimaru(const std::string& arguments, const std::string& input = "",
+                    const std::string& environment = "");
+
 }  // namespace kuimaru::testing

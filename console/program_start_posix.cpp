@@ -1,0 +1,134 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "console/program_start_platform.hpp"
+#include "console/utf8_path.hpp"
+
+extern char** environ;
+
+namespace kuimaru::console {
+namespace {
+
+namespace fs = std::filesystem;
+
+// At most `size` of the file's first bytes; none when it cannot be read.
+std::string head_of(const fs::path& file, std::size_t size) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+bool is_windows_program(const fs::path& file) {
+  return head_of(file, 2) == "MZ";
+}
+
+bool is_executable_by_us(const fs::path& file) {
+  return ::faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+// Starts `program` with `arguments` (the first its own name) in `folder`, without a shell and
+// with none of this program's descriptors but the standard ones: the window's connection and
+// any file this program has open stay private to it. Gives 0 or the error.
+int spawn(const fs::path& program, std::vector<std::string> arguments, const fs::path& folder) {
+  posix_spawn_file_actions_t actions;
+  if (const int error = ::posix_spawn_file_actions_init(&actions); error != 0) return error;
+  int error = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (error == 0) error = ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (error == 0) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  }
+  ::posix_spawn_file_actions_destroy(&actions);
+  return error;
+}
+
+// Control bytes spelled out, so that an invisible CR shows.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (const auto byte = static_cast<unsigned char>(c); byte < 0x20) {
+      constexpr char digits[] = "0123456789abcdef";
+      out += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A program that exists but whose start gave "no such file": what it needs to run is missing.
+std::string missing_interpreter(const fs::path& file) {
+  const std::string where = utf8_string(file) + ": ";
+  std::string line = head_of(file, 256);
+  if (!line.starts_with("#!")) return where + "its interpreter was not found";
+  line = line.substr(0, line.find('\n'));
+  const auto first = line.find_first_not_of(" \t", 2);
+  const std::string interpreter =
+      first == std::string::npos ? ""
+                                 : line.substr(first, line.find_first_of(" \t", first) - first);
+  std::string reason = where + "its interpreter \"" + shown(interpreter) + "\" was not found";
+  if (interpreter.ends_with('\r')) reason += " (its lines end in CR LF)";
+  return reason;
+}
+
+std::string start_error(const fs::path& file, int error) {
+  std::error_code status_error;
+  if (error == ENOENT && fs::exists(file, status_error)) return missing_interpreter(file);
+  return utf8_string(file) + ": " + std::strerror(error);
+}
+
+// A Windows program runs through wine, found in an absolute PATH entry as any program is.
+StartOutcome through_wine(const fs::path& file) {
+  const char* path = std::getenv("PATH");
+  const Found wine = find_program("wine", {}, path ? path : "");
+  if (!wine.file) return {false, utf8_string(file) + ": a Windows program, and wine was not found"};
+  if (const int error = spawn(*wine.file, {"wine", file.string()}, file.parent_path()); error != 0)
+    return {false,
+            utf8_string(file) + ": a Windows program, and wine " + start_error(*wine.file, error)};
+  return {true, {}};
+}
+
+}  // namespace
+
+char path_list_separator() {
+  return ':';
+}
+
+// A Windows program need not be marked executable: wine runs it.
+bool is_runnable(const fs::path& file) {
+  return is_executable_by_us(file) || is_windows_program(file);
+}
+
+StartOutcome launch(const fs::path& file, std::string_view name) {
+  if (!is_executable_by_us(file)) return through_wine(file);
+  const int error = spawn(file, {std::string(name)}, file.parent_path());
+  if (error == 0) return {true, {}};
+  // The kernel runs a Windows program only where wine is registered with it.
+  if (error == ENOEXEC && is_windows_program(file)) return through_wine(file);
+  return {false, start_error(file, error)};
+}
+
+// Without /proc there is no own folder; the search then goes by PATH alone.
+fs::path own_directory() {
+  std::error_code error;
+  const auto executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return executable.parent_path();
+}
+
+}  // namespace kuimaru::console
