@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -96,7 +95,7 @@ class WakeEvent {
 
 class Window final : public Backend {
  public:
-  Window() : opened_(std::chrono::steady_clock::now()), end_signals_() {
+  Window() : opened_(std::chrono::steady_clock::now()) {
     end_signals_.wake_with([event = end_event_.handle()] { SetEvent(event); });
   }
   ~Window() override { close(); }

@@ -252,5 +252,56 @@ TEST_F(WineWindow, TheWindowFitsTheScreenWithItsFrame) {
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 }
 
+// The screen at `scale`, its top left corner at `x`, `y` of a black `width` x `height` window;
+// `ignored` gets the window pixels of the eye highlights.
+testing::Capture centred_on_black(const testing::Capture& screen, int width, int height, int scale,
+                                  int x, int y, std::vector<testing::Point>& ignored) {
+  testing::Capture window{width, height, std::vector<console::Pixel>(std::size_t(width) * height)};
+  for (int row = 0; row < screen.height * scale; ++row) {
+    for (int column = 0; column < screen.width * scale; ++column) {
+      window.pixels[std::size_t(y + row) * width + std::size_t(x + column)] =
+          screen.pixels[std::size_t(row / scale) * screen.width + std::size_t(column / scale)];
+    }
+  }
+  for (const auto& point : testing::eye_highlights()) {
+    for (int dy = 0; dy < scale; ++dy) {
+      for (int dx = 0; dx < scale; ++dx)
+        ignored.push_back({x + point.x * scale + dx, y + point.y * scale + dy});
+    }
+  }
+  return window;
+}
+
+// Resized, the window shows the screen centred on black, drawn again whole. (Wine keeps a
+// window that the X server alone resizes within the screen, short of twice the size.)
+TEST_F(WineWindow, AResizedWindowShowsTheScreenCentredOnBlack) {
+  run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
+  const testing::Capture screen = console::read_png(shot("main-menu"));
+  // clang-format off
+  const struct { int width, height, scale, x, y; } sizes[] = {
+      {900,  700, 1, 130, 134},
+      {700,  500, 1, 30,  34},
+      {641,  433, 1, 0,   0},
+  };
+  // clang-format on
+  WindowRun program(window_run(), {"--scale", "1"});
+  ASSERT_TRUE(start_to_main_menu(program));
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    ASSERT_EQ(testing::resize_window(program.window(), size.width, size.height), "");
+    std::vector<testing::Point> ignored;
+    const testing::Capture expected =
+        centred_on_black(screen, size.width, size.height, size.scale, size.x, size.y, ignored);
+    const auto deadline = std::chrono::steady_clock::now() + testing::patience;
+    std::string left;
+    do {
+      left = testing::difference(testing::capture_window(program.window()), expected, ignored);
+    } while (!left.empty() && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(left, "");
+  }
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
 }  // namespace
 }  // namespace kuimaru
