@@ -31,13 +31,13 @@ namespace kuimaru {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::patience;
-using testing::TraceLine;
-using testing::WindowRun;
 using testing::category_printed;
 using testing::category_waiting;
 using testing::headless_main_menu;
 using testing::main_menu_printed;
+using testing::patience;
+using testing::TraceLine;
+using testing::WindowRun;
 
 constexpr const char* caption = "杭丸体験版";
 
@@ -65,7 +65,9 @@ class WindowProgram : public testing::XDisplayTest {
   }
 
   // The window run of this folder's copy of kuimaru.
-  testing::WindowRunOptions window_run() const { return {folder_, {(folder_ / "kuimaru").string()}}; }
+  testing::WindowRunOptions window_run() const {
+    return {folder_, {(folder_ / "kuimaru").string()}};
+  }
 
   fs::path shot(const std::string& name) const { return folder_ / (name + ".png"); }
 
@@ -80,31 +82,14 @@ TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   testing::write_executable(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + note.string() +
                                               ".part'\nmv '" + note.string() + ".part' '" +
                                               note.string() + "'\n");
-  const auto headless =
-      run_headless(headless_main_menu() + testing::into_category_prompted(2) + "shot " +
-                   shot("category-2").string() + "\npress F5\n" + headless_main_menu() + "shot " +
-                   shot("main-menu-again").string() + "\n");
+  const testing::IntersectionAndBack tour(folder_);
 
   WindowRun program(window_run(), {"--scale", "1"});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   auto at = program.await(main_menu_printed(), 0);
   ASSERT_TRUE(at);
-  ASSERT_EQ(program.press("F2"), "");
-  at = program.await(category_printed(headless, 2), *at + 1);
+  at = tour.walk(program, *at);
   ASSERT_TRUE(at);
-  EXPECT_EQ(program.await_picture(shot("category-2")), "") << "the intersection menu";
-
-  ASSERT_EQ(program.press("F5"), "");
-  auto texts = main_menu_printed();
-  texts.insert(texts.begin(), "state Returning");
-  at = program.await(texts, *at + 1);
-  ASSERT_TRUE(at);
-  EXPECT_EQ(program.await_picture(shot("main-menu-again")), "") << "the main menu after a return";
-
-  ASSERT_EQ(program.press("F4"), "");
-  at = program.await({category_waiting(4)}, *at + 1);
-  ASSERT_TRUE(at);
-  ASSERT_EQ(program.press("F1"), "");
   ASSERT_TRUE(
       program.await({"state EntryRunning 4 1", "run \"KAZEMIRO.exe\"", "state Launched"}, *at + 1));
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
@@ -135,9 +120,9 @@ TEST_F(WindowProgram, AClosingEntryShowsTheClosingScreenUntilTheWindowCloses) {
 
     EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
         << "kuimaru ended at the halt";
-    EXPECT_EQ(
-        testing::difference(testing::capture_window(program.window()), console::read_png(shot("closing"))),
-        "")
+    EXPECT_EQ(testing::difference(testing::capture_window(program.window()),
+                                  console::read_png(shot("closing"))),
+              "")
         << "the closing screen did not stay";
     ASSERT_EQ(testing::close_window(program.window()), "");
     EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
@@ -296,7 +281,8 @@ TEST_F(WindowProgram, APressDuringTheTwinklesPauseIsTakenAtOnce) {
   // enough for the opening's 320 units to pass within the test's deadline.
   constexpr int pause_unit_ms = 100;
   constexpr int opening_units = 320;
-  WindowRun program(window_run(), {"--scale", "1", "--pause-unit-ms", std::to_string(pause_unit_ms)});
+  WindowRun program(window_run(),
+                    {"--scale", "1", "--pause-unit-ms", std::to_string(pause_unit_ms)});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   ASSERT_EQ(testing::focus(program.window()), "");
   const auto pause =

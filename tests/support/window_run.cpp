@@ -12,6 +12,7 @@
 #include "flow/flow_state.hpp"
 #include "menu/key_bar.hpp"
 #include "tests/menu_screen.hpp"
+#include "tests/support/flow_run.hpp"
 
 namespace kuimaru::testing {
 namespace {
@@ -109,6 +110,37 @@ std::vector<TraceLine> run_headless(const fs::path& folder, const std::string& s
                        (folder / "script").string(), "--trace", "-"});
   EXPECT_EQ(ran.status, 0) << "the headless run failed on\n" << script;
   return parse_trace(ran.output);
+}
+
+IntersectionAndBack::IntersectionAndBack(const fs::path& folder)
+    : category_shot(folder / "category-2.png"),
+      main_menu_shot(folder / "main-menu-again.png"),
+      headless(run_headless(folder, headless_main_menu() + into_category_prompted(2) + "shot " +
+                                        category_shot.string() + "\npress F5\n" +
+                                        headless_main_menu() + "shot " + main_menu_shot.string() +
+                                        "\n")) {}
+
+std::optional<std::size_t> IntersectionAndBack::walk(WindowRun& program, std::size_t at) const {
+  if (const std::string failure = program.press("F2"); !failure.empty()) {
+    ADD_FAILURE() << failure;
+    return std::nullopt;
+  }
+  auto found = program.await(category_printed(headless, 2), at + 1);
+  if (!found) return found;
+  EXPECT_EQ(program.await_picture(category_shot), "") << "the intersection menu";
+
+  EXPECT_EQ(program.press("F5"), "");
+  auto texts = main_menu_printed();
+  texts.insert(texts.begin(), "state Returning");
+  found = program.await(texts, *found + 1);
+  if (!found) return found;
+  EXPECT_EQ(program.await_picture(main_menu_shot), "") << "the main menu after a return";
+
+  EXPECT_EQ(program.press("F4"), "");
+  found = program.await({category_waiting(4)}, *found + 1);
+  if (!found) return found;
+  EXPECT_EQ(program.press("F1"), "");
+  return found;
 }
 
 WindowRun::WindowRun(const WindowRunOptions& run, const std::vector<std::string>& options)

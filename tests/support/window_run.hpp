@@ -47,6 +47,21 @@ const std::vector<Point>& eye_highlights();
 // returns its trace.
 std::vector<TraceLine> run_headless(const std::filesystem::path& folder, const std::string& script);
 
+class WindowRun;
+
+// The way into the intersection category and back to the main menu, then into the coordinate
+// area's category, where F1 is pressed for the entry that starts the area program. The
+// headless run shoots the category and the main menu after the return into `folder`, and the
+// window is compared with each. The walk starts after trace line `at`, the main menu printed,
+// and returns the line of the coordinate area's category waiting, after which F1 was pressed.
+struct IntersectionAndBack {
+  explicit IntersectionAndBack(const std::filesystem::path& folder);
+  std::optional<std::size_t> walk(WindowRun& program, std::size_t at) const;
+
+  std::filesystem::path category_shot, main_menu_shot;
+  std::vector<TraceLine> headless;
+};
+
 struct WindowRunOptions {
   std::filesystem::path folder;               // where the trace, the log and kept pictures go
   std::vector<std::string> start;             // the command that starts kuimaru, before its options

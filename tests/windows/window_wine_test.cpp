@@ -22,7 +22,6 @@ namespace kuimaru {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::category_printed;
 using testing::category_waiting;
 using testing::headless_main_menu;
 using testing::main_menu_printed;
@@ -112,30 +111,13 @@ class WineWindow : public testing::XDisplayTest {
 // coordinate area starts the program beside kuimaru.exe, in its own folder, and kuimaru ends.
 TEST_F(WineWindow, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgramBesideIt) {
   fs::copy_file(KUIMARU_FAKE_AREA_PROGRAM, bin() / area_program_name);
-  const auto headless =
-      run_headless(headless_main_menu() + testing::into_category_prompted(2) + "shot " +
-                   shot("category-2").string() + "\npress F5\n" + headless_main_menu() + "shot " +
-                   shot("main-menu-again").string() + "\n");
+  const testing::IntersectionAndBack tour(folder_);
 
   WindowRun program(window_run(), {"--scale", "1"});
   auto at = start_to_main_menu(program);
   ASSERT_TRUE(at);
-  ASSERT_EQ(program.press("F2"), "");
-  at = program.await(category_printed(headless, 2), *at + 1);
+  at = tour.walk(program, *at);
   ASSERT_TRUE(at);
-  EXPECT_EQ(program.await_picture(shot("category-2")), "") << "the intersection menu";
-
-  ASSERT_EQ(program.press("F5"), "");
-  auto texts = main_menu_printed();
-  texts.insert(texts.begin(), "state Returning");
-  at = program.await(texts, *at + 1);
-  ASSERT_TRUE(at);
-  EXPECT_EQ(program.await_picture(shot("main-menu-again")), "") << "the main menu after a return";
-
-  ASSERT_EQ(program.press("F4"), "");
-  at = program.await({category_waiting(4)}, *at + 1);
-  ASSERT_TRUE(at);
-  ASSERT_EQ(program.press("F1"), "");
   ASSERT_TRUE(program.await({"state EntryRunning 4 1", "state Launched"}, *at + 1));
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 
