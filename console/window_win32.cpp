@@ -4,16 +4,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/end_signals.hpp"
 #include "console/screen.hpp"
 #include "console/system_message_win32.hpp"
 #include "console/window.hpp"
+#include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
 
 namespace kuimaru::console {
@@ -95,7 +94,7 @@ class WakeEvent {
 
 class Window final : public Backend {
  public:
-  Window() : opened_(std::chrono::steady_clock::now()) {
+  Window() {
     end_signals_.wake_with([event = end_event_.handle()] { SetEvent(event); });
   }
   ~Window() override { close(); }
@@ -145,10 +144,7 @@ class Window final : public Backend {
     return std::nullopt;
   }
 
-  double now_ms() const override {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened_)
-        .count();
-  }
+  double now_ms() const override { return clock_.now_ms(); }
 
   void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
     if (!window_ || damage.empty()) return;
@@ -172,14 +168,7 @@ class Window final : public Backend {
   }
 
   void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
-    if (!window_) {
-      // Nothing can arrive any more; a pause still lasts its time.
-      if (deadline_ms && *deadline_ms > now_ms()) {
-        std::this_thread::sleep_for(
-            std::chrono::duration<double, std::milli>(*deadline_ms - now_ms()));
-      }
-      return;
-    }
+    if (!window_) return clock_.sleep_until(deadline_ms);
     const std::size_t pending = presses.size();
     poll(presses);
     while (!closed() && presses.size() == pending) {
@@ -340,7 +329,7 @@ class Window final : public Backend {
                       scaled_.data(), &bitmap, DIB_RGB_COLORS);
   }
 
-  std::chrono::steady_clock::time_point opened_;
+  WindowClock clock_;
   WakeEvent end_event_;
   EndSignals end_signals_;  // sets end_event_, so stopped before it goes
   HWND window_ = nullptr;
