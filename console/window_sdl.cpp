@@ -5,16 +5,15 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "console/end_signals.hpp"
 #include "console/sdl_video.hpp"
 #include "console/window.hpp"
+#include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
 #include "console/x11_errors.hpp"
 #include "console/x11_window_name.hpp"
@@ -26,7 +25,7 @@ constexpr const char* caption = "杭丸体験版";
 
 class Window final : public Backend {
  public:
-  Window() : opened_(std::chrono::steady_clock::now()) {}
+  Window() = default;
   ~Window() override { close(); }
 
   // Returns SDL's reason when the window cannot be made.
@@ -54,10 +53,7 @@ class Window final : public Backend {
     return std::nullopt;
   }
 
-  double now_ms() const override {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened_)
-        .count();
-  }
+  double now_ms() const override { return clock_.now_ms(); }
 
   void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
     if (!window_ || damage.empty()) return;
@@ -73,14 +69,7 @@ class Window final : public Backend {
   }
 
   void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
-    if (!window_) {
-      // Nothing can arrive any more; a pause still lasts its time.
-      if (deadline_ms && *deadline_ms > now_ms()) {
-        std::this_thread::sleep_for(
-            std::chrono::duration<double, std::milli>(*deadline_ms - now_ms()));
-      }
-      return;
-    }
+    if (!window_) return clock_.sleep_until(deadline_ms);
     // A deadline that has come already still waits for the next refresh of the display, so
     // that pauses of no length do not spin.
     if (deadline_ms && *deadline_ms <= now_ms()) deadline_ms = next_refresh_ms();
@@ -234,7 +223,7 @@ class Window final : public Backend {
                       surface->format->format, target, surface->pitch);
   }
 
-  std::chrono::steady_clock::time_point opened_;
+  WindowClock clock_;
   SdlVideo video_;
   EndSignals end_signals_;  // stopped before the video subsystem, whose queue it feeds
   SDL_Window* window_ = nullptr;

@@ -23,11 +23,28 @@ std::string utf8_text(const wchar_t* text) {
   return utf8;
 }
 
+bool connected(DWORD standard_handle) {
+  const HANDLE handle = ::GetStdHandle(standard_handle);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+// kuimaru.exe is a windowed program: Windows gives it no console of its own, so none opens
+// beside the window when it is started from the Start menu. Started from a console with its
+// output not redirected, it writes to that console.
+void write_to_a_parent_console() {
+  const bool output = connected(STD_OUTPUT_HANDLE);
+  const bool error = connected(STD_ERROR_HANDLE);
+  if ((output && error) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!output) std::freopen("CONOUT$", "w", stdout);
+  if (!error) std::freopen("CONOUT$", "w", stderr);
+}
+
 }  // namespace
 
 // `argv` holds the command line in the ANSI code page, which cannot name every folder; the
 // UTF-16 command line can.
 std::vector<std::string> platform_arguments(int, char**) {
+  write_to_a_parent_console();
   for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
 
   int count = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
+#include "tests/support/program_run.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/flow_run.hpp"
+#include "tests/support/program_run.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {

@@ -24,183 +24,26 @@
 #include "tests/menu_screen.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
+#include "tests/support/window_run.hpp"
 #include "tests/support/x_display.hpp"
 
 namespace kuimaru {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Capture;
+using testing::category_printed;
+using testing::category_waiting;
+using testing::headless_main_menu;
+using testing::main_menu_printed;
 using testing::patience;
-using testing::Point;
+using testing::TraceLine;
+using testing::WindowRun;
 
 constexpr const char* caption = "杭丸体験版";
 
 void write_file(const fs::path& file, const std::string& text) {
   std::ofstream(file) << text;
 }
-
-struct TraceLine {
-  long long ms = -1;  // the program's clock, with --trace-time
-  std::string text;
-};
-
-// Whole lines only: the program may be writing the last one.
-std::vector<TraceLine> parse_trace(const std::string& text) {
-  std::vector<TraceLine> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    TraceLine line{-1, text.substr(start, end - start)};
-    if (line.text.starts_with('[')) {
-      const std::size_t close = line.text.find("] ");
-      line.ms = std::stoll(line.text.substr(1, close - 1));
-      line.text.erase(0, close + 2);
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-// The texts of the `count` trace lines after the first line `anchor`.
-std::vector<std::string> lines_after(const std::vector<TraceLine>& trace, const std::string& anchor,
-                                     std::size_t count) {
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    if (trace[i].text != anchor) continue;
-    for (std::size_t j = i + 1; j < trace.size() && texts.size() < count; ++j)
-      texts.push_back(trace[j].text);
-    break;
-  }
-  EXPECT_EQ(texts.size(), count) << "the trace has no " << count << " lines after " << anchor;
-  return texts;
-}
-
-// The trace line of entering category k's wait.
-std::string category_waiting(int k) {
-  return "state " + flow::to_string(flow::FlowState{flow::Stage::CategoryWaiting, k});
-}
-
-// The main menu has printed its texts once the eye twinkle draws its first highlight.
-std::vector<std::string> main_menu_printed() {
-  return {"state MainMenuWaiting",
-          console::describe(menu::eye_twinkle_cycle().front(), console::ConsoleState{})};
-}
-
-// The eye highlights twinkle in the window's own time, so a press leaves them in either phase:
-// the pixels of the radius-2 discs that the twinkle paints black are never compared.
-const std::vector<Point>& eye_highlights() {
-  static const std::vector<Point> points = [] {
-    console::Console console;
-    console::Operations black_discs{console::Clear{4}};
-    for (const auto& disc : menu::eye_twinkle_discs()) {
-      if (disc.colour == 0) black_discs.push_back(disc);
-    }
-    testing::render(console, black_discs);
-    std::vector<Point> black;
-    for (int y = 0; y < console::picture_height; ++y) {
-      for (int x = 0; x < console::picture_width; ++x)
-        if (console.screen_pixel(x, y) == console::black) black.push_back({x, y});
-    }
-    return black;
-  }();
-  return points;
-}
-
-Capture read_shot(const fs::path& file) {
-  return console::read_png(file);
-}
-
-// One start of kuimaru in the window with its trace, from a folder of its own.
-class WindowRun {
- public:
-  WindowRun(const fs::path& folder, const std::vector<std::string>& options)
-      : folder_(folder),
-        trace_(without_file(folder / "trace")),
-        process_(command(trace_, options), {.folder = folder, .log = log_file()}) {}
-
-  testing::Process& process() { return process_; }
-  std::vector<TraceLine> trace() const { return parse_trace(testing::file_text(trace_)); }
-
-  const std::string& window() {
-    if (window_.empty()) window_ = testing::window_of(process_.pid(), caption);
-    return window_;
-  }
-
-  // Waits until the trace shows `texts` in this order, the first after line `from`, each after
-  // the one before. Returns the index of the last; fails the test at the deadline or when the
-  // program has ended first.
-  std::optional<std::size_t> await(const std::vector<std::string>& texts, std::size_t from,
-                                   std::chrono::milliseconds deadline = patience) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    std::size_t found = 0, at = from;
-    std::vector<TraceLine> lines;
-    for (bool ended = false;;) {
-      ended = process_.wait_for_exit(std::chrono::milliseconds(0)).has_value();
-      lines = trace();
-      for (found = 0, at = from; at < lines.size() && found < texts.size(); ++at) {
-        if (lines[at].text == texts[found]) ++found;
-      }
-      if (found == texts.size()) return at - 1;
-      if (ended || std::chrono::steady_clock::now() >= end) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ostringstream last;
-    for (std::size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); ++i)
-      last << "\n  " << i << ": " << lines[i].text;
-    ADD_FAILURE() << "the trace never showed \"" << texts[found] << "\" after line " << from
-                  << (process_.wait_for_exit(std::chrono::milliseconds(0)) ? "; kuimaru ended" : "")
-                  << "; its last lines:" << last.str() << "\nkuimaru's output:\n"
-                  << output();
-    return std::nullopt;
-  }
-
-  // Captures the window until it shows the headless shot `expected` but for the eye
-  // highlights: the window shows what the program drew in its own time. When a difference is
-  // left at the deadline, both pictures are kept beside each other in the run's folder.
-  std::string await_picture(const fs::path& expected) {
-    const Capture headless = read_shot(expected);
-    const auto end = std::chrono::steady_clock::now() + patience;
-    Capture shown;
-    std::string left;
-    do {
-      shown = testing::capture_window(window());
-      left = testing::difference(shown, headless, eye_highlights());
-      if (left.empty()) return left;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    const std::string name = expected.stem().string();
-    const fs::path in_window = folder_ / (name + "-window.png");
-    const fs::path in_headless = folder_ / (name + "-headless.png");
-    console::write_png(in_window, shown);
-    console::write_png(in_headless, headless);
-    return left + "; kept as " + in_window.string() + " and " + in_headless.string();
-  }
-
-  std::string press(const std::string& key) { return testing::press_keys(window(), {key}); }
-
-  // Its standard output and error.
-  std::string output() const { return testing::file_text(log_file()); }
-
- private:
-  // The trace of an earlier run in the same folder must not be taken for this one's.
-  static fs::path without_file(const fs::path& file) {
-    fs::remove(file);
-    return file;
-  }
-  static std::vector<std::string> command(const fs::path& trace,
-                                          const std::vector<std::string>& options) {
-    std::vector<std::string> arguments{(trace.parent_path() / "kuimaru").string(), "--trace",
-                                       trace.string(), "--trace-time"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    return arguments;
-  }
-  fs::path log_file() const { return folder_ / "kuimaru.log"; }
-
-  fs::path folder_;
-  fs::path trace_;
-  testing::Process process_;
-  std::string window_;
-};
 
 // Each test runs kuimaru from a fresh folder that holds a copy of the executable; the folder
 // is kept when the test fails.
@@ -217,33 +60,19 @@ class WindowProgram : public testing::XDisplayTest {
     if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
   }
 
-  // Runs the same executable headless with `script` (shots go to the folder); returns its
-  // trace.
   std::vector<TraceLine> run_headless(const std::string& script) {
-    write_file(folder_ / "script", script);
-    const testing::Ran ran = testing::run({(folder_ / "kuimaru").string(), "--headless", "--script",
-                                           (folder_ / "script").string(), "--trace", "-"});
-    EXPECT_EQ(ran.status, 0) << "the headless run failed on\n" << script;
-    return parse_trace(ran.output);
+    return testing::run_headless(folder_, script);
+  }
+
+  // The window run of this folder's copy of kuimaru.
+  testing::WindowRunOptions window_run() const {
+    return {folder_, {(folder_ / "kuimaru").string()}};
   }
 
   fs::path shot(const std::string& name) const { return folder_ / (name + ".png"); }
 
   fs::path folder_;
 };
-
-// The main menu's texts printed, as the window has them when the test presses a key there.
-std::string headless_main_menu() {
-  return "until MainMenuWaiting\nsteps " + std::to_string(menu::key_bar_texts().size()) + "\n";
-}
-
-std::vector<std::string> category_printed(const std::vector<TraceLine>& headless, int k) {
-  const std::string waiting = category_waiting(k);
-  std::vector<std::string> texts{waiting};
-  const auto prompt = lines_after(headless, waiting, category::category_prompt(k).size());
-  texts.insert(texts.end(), prompt.begin(), prompt.end());
-  return texts;
-}
 
 // Into the intersection category and back, then the coordinate area starts the program next to
 // the executable in this one's place.
@@ -253,31 +82,14 @@ TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   testing::write_executable(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + note.string() +
                                               ".part'\nmv '" + note.string() + ".part' '" +
                                               note.string() + "'\n");
-  const auto headless =
-      run_headless(headless_main_menu() + testing::into_category_prompted(2) + "shot " +
-                   shot("category-2").string() + "\npress F5\n" + headless_main_menu() + "shot " +
-                   shot("main-menu-again").string() + "\n");
+  const testing::IntersectionAndBack tour(folder_);
 
-  WindowRun program(folder_, {"--scale", "1"});
+  WindowRun program(window_run(), {"--scale", "1"});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   auto at = program.await(main_menu_printed(), 0);
   ASSERT_TRUE(at);
-  ASSERT_EQ(program.press("F2"), "");
-  at = program.await(category_printed(headless, 2), *at + 1);
+  at = tour.walk(program, *at);
   ASSERT_TRUE(at);
-  EXPECT_EQ(program.await_picture(shot("category-2")), "") << "the intersection menu";
-
-  ASSERT_EQ(program.press("F5"), "");
-  auto texts = main_menu_printed();
-  texts.insert(texts.begin(), "state Returning");
-  at = program.await(texts, *at + 1);
-  ASSERT_TRUE(at);
-  EXPECT_EQ(program.await_picture(shot("main-menu-again")), "") << "the main menu after a return";
-
-  ASSERT_EQ(program.press("F4"), "");
-  at = program.await({category_waiting(4)}, *at + 1);
-  ASSERT_TRUE(at);
-  ASSERT_EQ(program.press("F1"), "");
   ASSERT_TRUE(
       program.await({"state EntryRunning 4 1", "run \"KAZEMIRO.exe\"", "state Launched"}, *at + 1));
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
@@ -294,7 +106,7 @@ TEST_F(WindowProgram, AClosingEntryShowsTheClosingScreenUntilTheWindowCloses) {
     const auto headless =
         run_headless(headless_main_menu() + testing::into_category_prompted(k) +
                      "press F4\nuntil Halted\nshot " + shot("closing").string() + "\n");
-    WindowRun program(folder_, {"--scale", "1"});
+    WindowRun program(window_run(), {"--scale", "1"});
     ASSERT_TRUE(program.process().started()) << program.process().failure();
     auto at = program.await(main_menu_printed(), 0);
     ASSERT_TRUE(at);
@@ -308,9 +120,9 @@ TEST_F(WindowProgram, AClosingEntryShowsTheClosingScreenUntilTheWindowCloses) {
 
     EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
         << "kuimaru ended at the halt";
-    EXPECT_EQ(
-        testing::difference(testing::capture_window(program.window()), read_shot(shot("closing"))),
-        "")
+    EXPECT_EQ(testing::difference(testing::capture_window(program.window()),
+                                  console::read_png(shot("closing"))),
+              "")
         << "the closing screen did not stay";
     ASSERT_EQ(testing::close_window(program.window()), "");
     EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
@@ -329,7 +141,7 @@ TEST_F(WindowProgram, EachEndSignalEndsItWithExitZero) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (const auto& moment : moments) {
       SCOPED_TRACE(std::string(moment.moment) + ", signal " + std::to_string(signal));
-      WindowRun program(folder_, {"--scale", "1"});
+      WindowRun program(window_run(), {"--scale", "1"});
       ASSERT_TRUE(program.process().started()) << program.process().failure();
       ASSERT_TRUE(program.await(moment.awaited, 0));
       program.process().signal(signal);
@@ -363,7 +175,7 @@ TEST_F(WindowProgram, AWindowDestroyedFromOutsideIsAClose) {
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    WindowRun program(folder_, {"--scale", "1"});
+    WindowRun program(window_run(), {"--scale", "1"});
     ASSERT_TRUE(program.process().started()) << program.process().failure();
     std::size_t at = 0;
     for (const auto& step : c.steps) {
@@ -384,7 +196,7 @@ TEST_F(WindowProgram, AWindowDestroyedFromOutsideIsAClose) {
 // drew, where the screen stays as it was, and the program goes on.
 TEST_F(WindowProgram, ASizeTooLargeToDrawKeepsTheLastOne) {
   run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
-  WindowRun program(folder_, {"--scale", "1"});
+  WindowRun program(window_run(), {"--scale", "1"});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   const auto at = program.await(main_menu_printed(), 0);
   ASSERT_TRUE(at);
@@ -408,7 +220,7 @@ TEST_F(WindowProgram, ASizeTooLargeToDrawKeepsTheLastOne) {
 // Window managers that read only WM_NAME find the caption in compound text; the UTF-8 name is
 // there for the others.
 TEST_F(WindowProgram, TheLegacyNameIsTheCaptionInCompoundText) {
-  WindowRun program(folder_, {"--scale", "1"});
+  WindowRun program(window_run(), {"--scale", "1"});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   ASSERT_TRUE(program.await({"state Opening"}, 0));
   EXPECT_EQ(testing::legacy_window_name(program.window()),
@@ -469,7 +281,8 @@ TEST_F(WindowProgram, APressDuringTheTwinklesPauseIsTakenAtOnce) {
   // enough for the opening's 320 units to pass within the test's deadline.
   constexpr int pause_unit_ms = 100;
   constexpr int opening_units = 320;
-  WindowRun program(folder_, {"--scale", "1", "--pause-unit-ms", std::to_string(pause_unit_ms)});
+  WindowRun program(window_run(),
+                    {"--scale", "1", "--pause-unit-ms", std::to_string(pause_unit_ms)});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   ASSERT_EQ(testing::focus(program.window()), "");
   const auto pause =

@@ -8,10 +8,6 @@ add_test(NAME wine_prefix_removal
          COMMAND sh -c "WINEPREFIX='${KUIMARU_WINE_PREFIX}' wineserver -k; rm -rf '${KUIMARU_WINE_PREFIX}' '${KUIMARU_WINE_PREFIX}.lock'")
 set_tests_properties(wine_prefix_removal PROPERTIES FIXTURES_CLEANUP wine_prefix)
 
-# Until the Win32 program start is in, the Windows edition starts no program: the one test of a
-# started program waits for it.
-if(EXISTS ${PROJECT_SOURCE_DIR}/console/program_start_win32.cpp)
-  set(KUIMARU_PENDING_ON_WINDOWS "*")
-else()
-  set(KUIMARU_PENDING_ON_WINDOWS "-LaunchSequence.TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds")
-endif()
+# The one test of a started program starts a shell script; the Windows start is tested with a
+# Windows stand-in by tests/windows, in the real window.
+set(KUIMARU_NOT_ON_WINDOWS "-LaunchSequence.TheAreaEntryFlashesItsRowThenStartsTheProgramAndTheRunEnds")

@@ -39,17 +39,4 @@ bool wait_for_file(const std::filesystem::path& file,
 // All of the file's bytes; empty when it cannot be read.
 std::string file_text(const std::filesystem::path& file);
 
-// What a run of the kuimaru executable gave.
-struct Outcome {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-// Runs kuimaru with `arguments` (shell words) and `input` on its standard input, the command
-// led by `environment` (shell words too, such as "env -u DISPLAY"). Its standard output goes to
-// a file of the test's own unless `output` redirects it otherwise (shell words, such as ">&-").
-Outcome run_kuimaru(const std::string& arguments, const std::string& input = "",
-                    const std::string& environment = "", const std::string& output = "");
-
 }  // namespace kuimaru::testing

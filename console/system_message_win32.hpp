@@ -1,0 +1,15 @@
+#pragma once
+
+// Windows' own words for its error codes, as UTF-8 text for the program's messages.
+
+#include <string>
+
+namespace kuimaru::console {
+
+// The system's message for `code`, without its final full stop and line end.
+std::string system_message(unsigned long code);
+
+// `what`, a colon and the system's message for the calling thread's last error.
+std::string with_last_error(const std::string& what);
+
+}  // namespace kuimaru::console

@@ -1,0 +1,289 @@
+// The Windows edition in its real window, run by wine on the tests' own X server: driven by
+// real key presses, compared pixel for pixel with the headless run at the same moments, ended
+// by the close button and Alt+F4, and starting the area program only from where it belongs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/picture.hpp"
+#include "tests/support/flow_run.hpp"
+#include "tests/support/test_support.hpp"
+#include "tests/support/window_run.hpp"
+#include "tests/support/x_display.hpp"
+
+namespace kuimaru {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::category_waiting;
+using testing::headless_main_menu;
+using testing::main_menu_printed;
+using testing::TraceLine;
+using testing::WindowRun;
+
+constexpr const char* area_program_name = "KAZEMIRO.exe";
+
+// The name wine gives a file of the Unix file system: on drive Z:, with backslashes.
+std::string windows_name(const fs::path& file) {
+  std::string name = "Z:" + file.string();
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// The suite shares one Wine prefix of its own, made once: making one takes seconds.
+class WineWindow : public testing::XDisplayTest {
+ protected:
+  static void SetUpTestSuite() {
+    XDisplayTest::SetUpTestSuite();
+    prefix_ = testing::fresh_folder("wine-prefix");
+    ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    // Without the .NET and HTML engines wine asks for no downloads while it makes the prefix.
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    const testing::Ran made = testing::run({KUIMARU_WINE, "wineboot", "--init"});
+    if (made.status != 0) prefix_failure_ = "wineboot could not make the prefix: " + made.output;
+  }
+  static void TearDownTestSuite() {
+    // Ends this prefix's server and whatever it still runs, then the X server.
+    testing::run({(fs::path(KUIMARU_WINE).parent_path() / "wineserver").string(), "--kill"});
+    fs::remove_all(prefix_);
+    XDisplayTest::TearDownTestSuite();
+  }
+
+  // kuimaru.exe stands in a folder "bin" of the test's own folder and is started from
+  // "elsewhere", so that its own folder is never the current one.
+  void SetUp() override {
+    XDisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(prefix_failure_, "");
+    folder_ = fs::canonical(testing::fresh_folder(
+        std::string("wine-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(bin());
+    fs::create_directories(elsewhere());
+    fs::copy_file(KUIMARU_WINDOWS_EXECUTABLE, bin() / "kuimaru.exe");
+  }
+  void TearDown() override {
+    if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
+  }
+
+  fs::path bin() const { return folder_ / "bin"; }
+  fs::path elsewhere() const { return folder_ / "elsewhere"; }
+  fs::path shot(const std::string& name) const { return folder_ / (name + ".png"); }
+
+  testing::WindowRunOptions window_run() const {
+    return {folder_, {KUIMARU_WINE, (bin() / "kuimaru.exe").string()}, elsewhere()};
+  }
+  std::vector<TraceLine> run_headless(const std::string& script) const {
+    return testing::run_headless(folder_, script);
+  }
+
+  // Runs kuimaru.exe at scale 1 until the main menu has printed its texts, with the keyboard
+  // on its window; returns the trace line there.
+  std::optional<std::size_t> start_to_main_menu(WindowRun& program) {
+    if (!program.process().started()) {
+      ADD_FAILURE() << program.process().failure();
+      return std::nullopt;
+    }
+    const auto at = program.await(main_menu_printed(), 0);
+    if (!at) return at;
+    if (const std::string failure = testing::focus(program.window()); !failure.empty()) {
+      ADD_FAILURE() << failure;
+      return std::nullopt;
+    }
+    return at;
+  }
+
+  fs::path folder_;
+
+ private:
+  static inline fs::path prefix_;
+  static inline std::string prefix_failure_;
+};
+
+// Into the intersection category and back, as the headless run shows them; then the
+// coordinate area starts the program beside kuimaru.exe, in its own folder, and kuimaru ends.
+TEST_F(WineWindow, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgramBesideIt) {
+  fs::copy_file(KUIMARU_FAKE_AREA_PROGRAM, bin() / area_program_name);
+  const testing::IntersectionAndBack tour(folder_);
+
+  WindowRun program(window_run(), {"--scale", "1"});
+  auto at = start_to_main_menu(program);
+  ASSERT_TRUE(at);
+  at = tour.walk(program, *at);
+  ASSERT_TRUE(at);
+  ASSERT_TRUE(program.await({"state EntryRunning 4 1", "state Launched"}, *at + 1));
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+
+  const fs::path note = bin() / "started";
+  ASSERT_TRUE(testing::wait_for_file(note)) << "the area program did not run in its own folder";
+  EXPECT_EQ(testing::file_text(note),
+            windows_name(bin() / area_program_name) + "\n" + windows_name(bin()) + "\n");
+}
+
+// The current folder is never searched: a program there is not started, the start fails as
+// on Linux, and the window stays until it is closed.
+TEST_F(WineWindow, AnAreaProgramOnlyInTheCurrentFolderIsNotStarted) {
+  fs::copy_file(KUIMARU_FAKE_AREA_PROGRAM, elsewhere() / area_program_name);
+  WindowRun program(window_run(), {"--scale", "1"});
+  auto at = start_to_main_menu(program);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("F4"), "");
+  at = program.await({category_waiting(4)}, *at + 1);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("F1"), "");
+  const auto run = program.await({"state EntryRunning 4 1", "run \"KAZEMIRO.exe\""}, *at + 1);
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(program.await({category_waiting(4)}, *run + 1));
+  const std::string failure = program.trace()[*run + 1].text;
+  const std::string searched =
+      "run failed: \"KAZEMIRO.exe\" was not found in " + windows_name(bin()) + ", ";
+  EXPECT_TRUE(failure.starts_with(searched)) << failure;
+  EXPECT_EQ(failure.find(windows_name(elsewhere())), std::string::npos)
+      << "the current folder was searched: " << failure;
+  EXPECT_FALSE(fs::exists(elsewhere() / "started")) << "the program in the current folder ran";
+  EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
+      << "kuimaru ended after the failed start";
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  EXPECT_NE(program.output().find("kuimaru: cannot start KAZEMIRO.exe: "), std::string::npos)
+      << program.output();
+}
+
+// The close button and Alt+F4 end the program with exit 0, in a pause with no key armed, in
+// the twinkle that waits for one and on the closing screen; Alt+F4 is no press of F4.
+TEST_F(WineWindow, TheCloseButtonAndAltF4EndItWithExitZero) {
+  // clang-format off
+  const struct { const char* moment; bool closing_screen; std::vector<std::string> awaited; } moments[] = {
+      {"the opening's first pause", false, {"state Opening", "wait 200"}},
+      {"the main menu's twinkle",   false, main_menu_printed()},
+      {"the closing screen",        true,  {"state EntryRunning 1 4", "state Halted"}},
+  };
+  // clang-format on
+  for (const auto& moment : moments) {
+    for (const bool alt_f4 : {false, true}) {
+      SCOPED_TRACE(std::string(moment.moment) + (alt_f4 ? ", Alt+F4" : ", the close button"));
+      WindowRun program(window_run(), {"--scale", "1"});
+      ASSERT_TRUE(program.process().started()) << program.process().failure();
+      std::optional<std::size_t> at = 0;
+      if (moment.closing_screen) {
+        at = start_to_main_menu(program);
+        ASSERT_TRUE(at);
+        ASSERT_EQ(program.press("F1"), "");
+        at = program.await({category_waiting(1)}, *at + 1);
+        ASSERT_TRUE(at);
+        ASSERT_EQ(program.press("F4"), "");
+      }
+      at = program.await(moment.awaited, *at);
+      ASSERT_TRUE(at);
+      ASSERT_EQ(testing::focus(program.window()), "");
+      ASSERT_EQ(alt_f4 ? program.press("alt+F4") : testing::close_window(program.window()), "");
+      EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+      const auto trace = program.trace();
+      EXPECT_TRUE(
+          std::none_of(trace.begin() + static_cast<std::ptrdiff_t>(*at), trace.end(),
+                       [](const TraceLine& line) { return line.text.starts_with("press"); }))
+          << "a press was taken as the window closed";
+    }
+  }
+}
+
+// F10 and a lone Alt would enter the system's menu loop, which holds every pause; a function
+// key pressed with Ctrl or Alt held is no press of that key. The twinkle goes on after each,
+// and none is taken as a press.
+TEST_F(WineWindow, F10AltAndHeldModifiersLeaveTheTwinkleGoing) {
+  WindowRun program(window_run(), {"--scale", "1"});
+  auto at = start_to_main_menu(program);
+  ASSERT_TRUE(at);
+  const std::size_t menu_printed = *at;
+  const auto trace = program.trace();
+  const auto pause =
+      std::find_if(trace.begin() + static_cast<std::ptrdiff_t>(*at), trace.end(),
+                   [](const TraceLine& line) { return line.text.starts_with("wait "); });
+  ASSERT_NE(pause, trace.end()) << "the twinkle has no pause";
+  for (const char* key : {"F10", "alt", "ctrl+F2", "alt+F2", "ctrl+alt+F3"}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(program.press(key), "");
+    const std::size_t pressed = program.trace().size();
+    ASSERT_TRUE(program.await({pause->text, pause->text, pause->text}, pressed))
+        << "the twinkle stopped";
+  }
+  const auto after = program.trace();
+  EXPECT_TRUE(std::none_of(after.begin() + static_cast<std::ptrdiff_t>(menu_printed), after.end(),
+                           [](const TraceLine& line) { return line.text.starts_with("press"); }))
+      << "a key was taken as a press";
+  EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt);
+}
+
+// Unless a scale is given, the largest whole factor whose window, frame included, fits the
+// screen: on the tests' 1280 x 1024 screen twice the size would fit only without the frame.
+TEST_F(WineWindow, TheWindowFitsTheScreenWithItsFrame) {
+  WindowRun program(window_run(), {});
+  ASSERT_TRUE(program.process().started()) << program.process().failure();
+  ASSERT_TRUE(program.await(main_menu_printed(), 0));
+  const testing::Capture shown = testing::capture_window(program.window());
+  EXPECT_EQ(shown.width, console::picture_width);
+  EXPECT_EQ(shown.height, console::picture_height);
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
+// The screen at `scale`, its top left corner at `x`, `y` of a black `width` x `height` window;
+// `ignored` gets the window pixels of the eye highlights.
+testing::Capture centred_on_black(const testing::Capture& screen, int width, int height, int scale,
+                                  int x, int y, std::vector<testing::Point>& ignored) {
+  testing::Capture window{width, height, std::vector<console::Pixel>(std::size_t(width) * height)};
+  for (int row = 0; row < screen.height * scale; ++row) {
+    for (int column = 0; column < screen.width * scale; ++column) {
+      window.pixels[std::size_t(y + row) * width + std::size_t(x + column)] =
+          screen.pixels[std::size_t(row / scale) * screen.width + std::size_t(column / scale)];
+    }
+  }
+  for (const auto& point : testing::eye_highlights()) {
+    for (int dy = 0; dy < scale; ++dy) {
+      for (int dx = 0; dx < scale; ++dx)
+        ignored.push_back({x + point.x * scale + dx, y + point.y * scale + dy});
+    }
+  }
+  return window;
+}
+
+// Resized, the window shows the screen centred on black, drawn again whole. (Wine keeps a
+// window that the X server alone resizes within the screen, short of twice the size.)
+TEST_F(WineWindow, AResizedWindowShowsTheScreenCentredOnBlack) {
+  run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
+  const testing::Capture screen = console::read_png(shot("main-menu"));
+  // clang-format off
+  const struct { int width, height, scale, x, y; } sizes[] = {
+      {900,  700, 1, 130, 134},
+      {700,  500, 1, 30,  34},
+      {641,  433, 1, 0,   0},
+  };
+  // clang-format on
+  WindowRun program(window_run(), {"--scale", "1"});
+  ASSERT_TRUE(start_to_main_menu(program));
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    ASSERT_EQ(testing::resize_window(program.window(), size.width, size.height), "");
+    std::vector<testing::Point> ignored;
+    const testing::Capture expected =
+        centred_on_black(screen, size.width, size.height, size.scale, size.x, size.y, ignored);
+    const auto deadline = std::chrono::steady_clock::now() + testing::patience;
+    std::string left;
+    do {
+      left = testing::difference(testing::capture_window(program.window()), expected, ignored);
+    } while (!left.empty() && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(left, "");
+  }
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
+}  // namespace
+}  // namespace kuimaru
