@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -72,39 +75,49 @@ std::vector<Example> readme_examples() {
   return examples;
 }
 
-// Checks one claim in `folder`; an empty result when it holds, else what is wrong.
+// Each check of a claim gives an empty text when it holds, else what is wrong.
+std::string pictures_differ(const std::filesystem::path& made_file,
+                            const std::filesystem::path& shown_file) {
+  const auto made = console::read_png(made_file);
+  const auto shown = console::read_png(shown_file);
+  if (made.width != shown.width || made.height != shown.height) return "another size";
+  const auto differ =
+      std::inner_product(made.pixels.begin(), made.pixels.end(), shown.pixels.begin(),
+                         std::size_t{0}, std::plus<>(), std::not_equal_to<>());
+  return differ == 0 ? "" : std::to_string(differ) + " pixels differ";
+}
+
+std::string last_line_differs(const std::filesystem::path& file, const std::string& expected) {
+  std::ifstream text(file);
+  std::string line, last;
+  while (std::getline(text, line)) last = line;
+  return last == expected ? "" : "its last line is \"" + last + "\"";
+}
+
+std::string frames_differ(const std::filesystem::path& folder, int expected) {
+  static const std::regex frame_name(R"(\d+-\d+\.png)");
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!std::regex_match(name, frame_name)) return "it holds " + name;
+    if (console::read_png(entry.path()).width != 640) return name + " is not 640 wide";
+    ++pictures;
+  }
+  return pictures == expected ? "" : "it holds " + std::to_string(pictures);
+}
+
 std::string broken(const std::string& claim, const std::filesystem::path& folder) {
   static const std::regex same_picture(R"(^picture (\S+) is (\S+)$)");
   static const std::regex last_line(R"re(^last line of (\S+) is "(.*)"$)re");
   static const std::regex frames(R"(^(\S+) holds (\d+) pictures$)");
   std::smatch match;
   try {
-    if (std::regex_match(claim, match, same_picture)) {
-      const auto made = console::read_png(folder / match[1].str());
-      const auto shown = console::read_png(source_dir / match[2].str());
-      if (made.width != shown.width || made.height != shown.height) return "another size";
-      std::size_t differ = 0;
-      for (std::size_t p = 0; p < made.pixels.size(); ++p)
-        differ += made.pixels[p] == shown.pixels[p] ? 0 : 1;
-      return differ == 0 ? "" : std::to_string(differ) + " pixels differ";
-    }
-    if (std::regex_match(claim, match, last_line)) {
-      std::ifstream file(folder / match[1].str());
-      std::string line, last;
-      while (std::getline(file, line)) last = line;
-      return last == match[2].str() ? "" : "its last line is \"" + last + "\"";
-    }
-    if (std::regex_match(claim, match, frames)) {
-      static const std::regex frame_name(R"(\d+-\d+\.png)");
-      int pictures = 0;
-      for (const auto& entry : std::filesystem::directory_iterator(folder / match[1].str())) {
-        const std::string name = entry.path().filename().string();
-        if (!std::regex_match(name, frame_name)) return "it holds " + name;
-        if (console::read_png(entry.path()).width != 640) return name + " is not 640 wide";
-        ++pictures;
-      }
-      return pictures == std::stoi(match[2]) ? "" : "it holds " + std::to_string(pictures);
-    }
+    if (std::regex_match(claim, match, same_picture))
+      return pictures_differ(folder / match[1].str(), source_dir / match[2].str());
+    if (std::regex_match(claim, match, last_line))
+      return last_line_differs(folder / match[1].str(), match[2]);
+    if (std::regex_match(claim, match, frames))
+      return frames_differ(folder / match[1].str(), std::stoi(match[2]));
   } catch (const std::exception& error) {
     return error.what();
   }
