@@ -9,20 +9,35 @@
 namespace kuimaru::flow {
 
 const char* const usage_text =
-    "usage: kuimaru [options]\n"
-    "Opens the window and runs the menu. F1 to F5 work it.\n"
+    "Usage: kuimaru [OPTION]...\n"
     "\n"
+    "Opens a window with the start-up menu of a surveying-calculation package's\n"
+    "hands-on edition: the mascot walks in, the main menu offers four categories of\n"
+    "calculations, and their entries end on a closing screen or start KAZEMIRO.exe.\n"
+    "\n"
+    "Options:\n"
     "  --headless            no window; a virtual clock: pauses take no real time\n"
     "  --script FILE         drive the run with a script ('-' reads standard input)\n"
     "  --trace FILE          write the trace to FILE ('-' standard output)\n"
-    "  --trace-time          prefix every trace line with \"[<ms>] \": milliseconds since start\n"
-    "  --pause-unit-ms N     length of one pause unit (default 10; 0: pauses take no time)\n"
-    "  --scale N             window scale factor (default: the largest that fits the display)\n"
+    "  --trace-time          prefix every trace line with \"[<ms>] \", the\n"
+    "                        milliseconds since the start\n"
+    "  --pause-unit-ms N     length of one pause unit, 0 to 60000 (default 10;\n"
+    "                        0: pauses take no time)\n"
+    "  --scale N             window scale factor, 1 to 16 (default: the largest\n"
+    "                        that fits the display)\n"
     "  --record DIR          headless: write the screen to DIR at every pause, as\n"
     "                        <frame>-<virtual ms>.png\n"
     "  -h, --help            this text\n"
     "  -V, --version         the version and the licences\n"
     "An option's value may also follow it as --option=value.\n"
+    "\n"
+    "Keys, F1 to F5 only (close the window or press Alt+F4 to quit):\n"
+    "  main menu             F1 traverse, F2 intersection, F3 inverse,\n"
+    "                        F4 miscellaneous\n"
+    "  traverse              F4 radial traverse, then the closing screen\n"
+    "  intersection          F4 three-point perpendicular, then the closing screen\n"
+    "  miscellaneous         F1 coordinate area: starts KAZEMIRO.exe\n"
+    "  in a category        F5, and every other entry's key: back to the main menu\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
     "  until <State> [<k> [<entry>]]   run until the flow enters that state\n"
@@ -30,10 +45,24 @@ const char* const usage_text =
     "  after \"<trace line>\"            run until a step with exactly that trace line\n"
     "  press F<n>                      a press of F<n> arrives now\n"
     "  shot <file.png>                 write the 640 x 432 screen as PNG\n"
+    "The states are Opening, MainMenuDrawing, MainMenuWaiting,\n"
+    "CategoryTransition <k>, CategoryWaiting <k>, EntryRunning <k> <entry>,\n"
+    "Returning, Halted and Launched; <k> is the category, 1 to 4 in the order\n"
+    "above, <entry> the entry's row in it, from 1.\n"
     "\n"
-    "KAZEMIRO.exe is looked for next to kuimaru, then in the absolute folders of PATH (never in\n"
-    "the current folder), and starts in the folder where it was found. On Linux a Windows\n"
-    "KAZEMIRO.exe starts through wine, looked for in PATH the same way.\n";
+    "KAZEMIRO.exe:\n"
+    "  It is looked for next to kuimaru, then in the absolute folders of PATH,\n"
+    "  never in the current folder, and starts in the folder where it was found.\n"
+    "  On Linux a Windows KAZEMIRO.exe starts through wine, looked for in PATH the\n"
+    "  same way. When it cannot start, the menu says so and F1 tries again.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  a normal end: the window closed, KAZEMIRO.exe started, or headless, the\n"
+    "     script used up\n"
+    "  1  it cannot run: no display, or a trace or standard output that cannot be\n"
+    "     written whole\n"
+    "  2  a bad option, a script line that fails, or a file named on the command\n"
+    "     line that cannot be read or written\n";
 
 namespace {
 
@@ -89,6 +118,15 @@ const OptionRule* rule_named(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string> option_names() {
+  std::vector<std::string> names;
+  for (const auto& rule : option_rules) {
+    if (!rule.short_name.empty()) names.emplace_back(rule.short_name);
+    names.emplace_back(rule.name);
+  }
+  return names;
+}
 
 // "--name value" and "--name=value" alike; "-h" and "-V" stand for "--help" and "--version".
 Options parse_command_line(const std::vector<std::string>& arguments) {

@@ -34,4 +34,7 @@ Options parse_command_line(const std::vector<std::string>& arguments);
 
 extern const char* const usage_text;
 
+// Every name an option is given by, "--help" and "-h" alike, in the order of the options.
+std::vector<std::string> option_names();
+
 }  // namespace kuimaru::flow

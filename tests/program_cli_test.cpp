@@ -42,7 +42,7 @@ const std::string hint = " (kuimaru --help lists the options)";
 TEST(CommandLine, HelpAndVersion) {
   const auto help = run_kuimaru("--help");
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: kuimaru")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: kuimaru [OPTION]...\n")) << help.out;
   const auto version = run_kuimaru("--version");
   EXPECT_EQ(version.exit_code, 0);
   std::istringstream lines(version.out);
