@@ -116,7 +116,7 @@ TEST(WindowsProgram, StartsThroughWineOrSaysThatWineIsMissing) {
   const fs::path bin = folder / "bin";
   fs::create_directory(bin);
   const fs::path program = bin / "KAZEMIRO.exe";
-  std::ofstream(program, std::ios::binary) << "MZ\x90\0\x03\0\0\0";
+  std::ofstream(program, std::ios::binary) << std::string("MZ\x90\0\x03\0\0\0", 8);
   fs::permissions(program, fs::perms::owner_all);
   const std::string to_launch = "until MainMenuWaiting\n" + testing::into_category_prompted(4) +
                                 "press F1\nuntil EntryRunning 4 1\n";
