@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "console/program_start.hpp"
 #include "tests/support/test_support.hpp"
@@ -17,6 +18,7 @@ namespace kuimaru::console {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 constexpr std::string_view program = "KAZEMIRO.exe";
 
@@ -60,7 +62,7 @@ class ProgramStart : public ::testing::Test {
   fs::path fake_program(const std::string& in, const std::string& tag,
                         fs::perms mode = fs::perms::owner_all,
                         const std::string& file_name = std::string(program)) const {
-    const fs::path file = sub(in) / file_name;
+    fs::path file = sub(in) / file_name;
     const std::string record = record_of(tag).string();
     testing::write_executable(
         file,
@@ -74,8 +76,8 @@ class ProgramStart : public ::testing::Test {
 
   // A Windows program as the kernel sees it: "MZ" and bytes no system here can execute.
   fs::path fake_windows_program(const std::string& in, fs::perms mode) const {
-    const fs::path file = sub(in) / program;
-    std::ofstream(file, std::ios::binary) << "MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff";
+    fs::path file = sub(in) / program;
+    std::ofstream(file, std::ios::binary) << "MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff"sv;
     fs::permissions(file, mode);
     return file;
   }
