@@ -254,6 +254,26 @@ TEST_F(ProgramStart, StartsAProgramFoundOnPathInItsFolder) {
   EXPECT_EQ(known_fields("path2"), expected_fields("", sub("path2")));
 }
 
+// A PATH folder whose name a shell would read as commands, globs or words is only a name: the
+// program in it starts there, and nothing else runs.
+TEST_F(ProgramStart, ShellMetacharactersInAPathFolderAreOnlyAName) {
+  const std::string names[] = {"a;touch ran", "$(touch ran)",   "`touch ran`",
+                               "* ?[a-z]",    "a b|touch ran&", "'\"\\"};
+  fs::current_path(sub("elsewhere"));
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const std::string& name = names[i];
+    SCOPED_TRACE(name);
+    fs::create_directory(sub(name));
+    const std::string tag = "folder" + std::to_string(i);
+    fake_program(name, tag);
+    const StartOutcome outcome = start_program(program, sub("own"), sub(name).string());
+    ASSERT_TRUE(outcome.started) << outcome.reason;
+    EXPECT_EQ(known_fields(tag), expected_fields("", sub(name)));
+  }
+  EXPECT_TRUE(fs::is_empty(sub("elsewhere")));
+  EXPECT_FALSE(fs::exists(folder_ / "ran"));
+}
+
 // Each reason says what happened to the file that was there.
 TEST_F(ProgramStart, AStartThatFailsGivesTheReason) {
   const fs::path file = sub("own") / program;
