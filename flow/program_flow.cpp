@@ -71,7 +71,8 @@ Steps start() {
 }
 
 Steps change_to_category_keys(int k) {
-  for (int key = 1; key <= 4; ++key) co_yield Step{DisarmKey{key}};
+  // The main menu's keys, one for each category.
+  for (int key = 1; key <= menu::category_count; ++key) co_yield Step{DisarmKey{key}};
   co_yield arm_keys(category_keys(k));
 }
 

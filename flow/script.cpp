@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -14,12 +15,9 @@
 #include "flow/key_bindings.hpp"
 #include "menu/menu_board.hpp"
 
-#include "console/utf8_path.hpp"
-
 namespace kuimaru::flow {
 namespace {
 
-constexpr int categories = 4;
 // A message quotes at most this many bytes of a line, so that a bad line stays readable.
 constexpr std::size_t shown_limit = 60;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -76,7 +74,7 @@ std::optional<std::uint64_t> number(const std::string& word) {
 
 // Whether some key of a category matching `target` runs an entry matching it.
 bool some_entry_runs(const FlowState& target) {
-  for (int k = 1; k <= categories; ++k) {
+  for (int k = 1; k <= menu::category_count; ++k) {
     if (target.category != 0 && target.category != k) continue;
     for (const auto& action : category_keys(k)) {
       if (action && action->entry.kind != EntryAction::Kind::Return &&
@@ -90,8 +88,10 @@ bool some_entry_runs(const FlowState& target) {
 // A state an `until` waits for, with `given` of its numbers, must be one the flow can enter.
 void check_can_come(const FlowState& target, int given, int line) {
   if (given == 0) return;  // the state in any category and entry
-  if (target.category < 1 || target.category > categories)
-    fail(line, "there is no category " + std::to_string(target.category) + " (1 to 4)");
+  if (target.category < 1 || target.category > menu::category_count) {
+    fail(line, "there is no category " + std::to_string(target.category) + " (1 to " +
+                   std::to_string(menu::category_count) + ")");
+  }
   const auto entries = menu::category(target.category).entries.size();
   if (given == 2 && (target.entry < 1 || static_cast<std::size_t>(target.entry) > entries)) {
     fail(line, "category " + std::to_string(target.category) + " has no entry " +
@@ -322,14 +322,28 @@ std::vector<ScriptCommand> parse_script(std::istream& in) {
 }
 
 std::vector<ScriptCommand> read_script(std::string_view name) {
-  if (name == "-") return parse_script(std::cin);
-  const std::string cannot_read = "cannot read the script " + std::string(name) + ": ";
-  const std::filesystem::path file = console::utf8_path(name);
-  std::error_code error;
-  if (std::filesystem::is_directory(file, error)) throw ScriptFileError(cannot_read + "not a file");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScriptFileError(cannot_read + std::strerror(errno));
-  return parse_script(in);
+  const bool from_input = name == "-";
+  const std::string cannot_read =
+      "cannot read the script " + (from_input ? "standard input" : std::string(name)) + ": ";
+  std::ifstream file;
+  if (!from_input) {
+    const std::filesystem::path path = console::utf8_path(name);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+      throw ScriptFileError(cannot_read + "not a file");
+    file.open(path, std::ios::binary);
+    if (!file) throw ScriptFileError(cannot_read + std::strerror(errno));
+  }
+  std::istream& in = from_input ? std::cin : file;
+  errno = 0;
+  auto commands = parse_script(in);
+  // A failed read ends the lines as the input's end does; only the stream, or for standard
+  // input the C stream beneath it, tells the two apart. A closed standard input holds no
+  // commands, as an empty one.
+  const bool failed = in.bad() || (from_input && std::ferror(stdin) && errno != EBADF);
+  if (failed)
+    throw ScriptFileError(cannot_read + (errno != 0 ? std::strerror(errno) : "a read failed"));
+  return commands;
 }
 
 ScriptEnd run_script(const std::vector<ScriptCommand>& commands, ProgramFlow& flow,

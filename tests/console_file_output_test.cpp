@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -138,6 +139,30 @@ TEST_F(FileOutput, WhatIsNotARegularFileIsRefusedUntouched) {
   EXPECT_TRUE(S_ISSOCK(mode_of(folder_ / "socket")));
   EXPECT_TRUE(fs::is_empty(folder_ / "folder"));
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+// Device nodes of the test's own, numbered 0:0, which no driver serves: no write could reach a
+// real device even if one were let through. Making them needs root, as the tests run.
+TEST_F(FileOutput, ADeviceIsRefusedUntouched) {
+  const struct {
+    const char* name;
+    mode_t type;
+  } nodes[] = {{"character", S_IFCHR}, {"block", S_IFBLK}};
+  for (const auto& node : nodes) {
+    if (::mknod((folder_ / node.name).c_str(), node.type | 0600, ::makedev(0, 0)) != 0)
+      GTEST_SKIP() << "no device node of the test's own: " << std::strerror(errno);
+    fs::create_symlink(node.name, folder_ / (std::string("link-to-") + node.name));
+  }
+  const auto before = names_in(folder_);
+  for (const std::string name : {"character", "link-to-character", "block", "link-to-block"}) {
+    const fs::path file = folder_ / name;
+    EXPECT_EQ(write_error(file, "bytes"),
+              "cannot write " + file.string() + ": a device, not a regular file");
+  }
+  EXPECT_EQ(names_in(folder_), before);
+  for (const auto& node : nodes) {
+    EXPECT_EQ(mode_of(folder_ / node.name) & S_IFMT, node.type) << node.name;
+  }
 }
 
 // Whoever can write to the folder plants links where a temporary might go: at the names a

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "console/program_start.hpp"
 #include "tests/support/test_support.hpp"
@@ -17,6 +18,7 @@ namespace kuimaru::console {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 constexpr std::string_view program = "KAZEMIRO.exe";
 
@@ -75,8 +77,7 @@ class ProgramStart : public ::testing::Test {
   // A Windows program as the kernel sees it: "MZ" and bytes no system here can execute.
   fs::path fake_windows_program(const std::string& in, fs::perms mode) const {
     fs::path file = sub(in) / program;
-    std::ofstream(file, std::ios::binary)
-        << std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff", 14);
+    std::ofstream(file, std::ios::binary) << "MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff"sv;
     fs::permissions(file, mode);
     return file;
   }
@@ -251,6 +252,26 @@ TEST_F(ProgramStart, StartsAProgramFoundOnPathInItsFolder) {
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1", "path2"}));
   ASSERT_TRUE(outcome.started) << outcome.reason;
   EXPECT_EQ(known_fields("path2"), expected_fields("", sub("path2")));
+}
+
+// A PATH folder whose name a shell would read as commands, globs or words is only a name: the
+// program in it starts there, and nothing else runs.
+TEST_F(ProgramStart, ShellMetacharactersInAPathFolderAreOnlyAName) {
+  const std::string names[] = {"a;touch ran", "$(touch ran)",   "`touch ran`",
+                               "* ?[a-z]",    "a b|touch ran&", "'\"\\"};
+  fs::current_path(sub("elsewhere"));
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const std::string& name = names[i];
+    SCOPED_TRACE(name);
+    fs::create_directory(sub(name));
+    const std::string tag = "folder" + std::to_string(i);
+    fake_program(name, tag);
+    const StartOutcome outcome = start_program(program, sub("own"), sub(name).string());
+    ASSERT_TRUE(outcome.started) << outcome.reason;
+    EXPECT_EQ(known_fields(tag), expected_fields("", sub(name)));
+  }
+  EXPECT_TRUE(fs::is_empty(sub("elsewhere")));
+  EXPECT_FALSE(fs::exists(folder_ / "ran"));
 }
 
 // Each reason says what happened to the file that was there.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "tests/support/flow_run.hpp"
 #include "tests/support/program_run.hpp"
@@ -14,6 +15,7 @@ namespace kuimaru {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 // Where the script comes from.
 enum class Source {
@@ -21,6 +23,8 @@ enum class Source {
   Input,        // standard input holding the text
   ClosedInput,  // standard input closed
   Folder,       // a folder in the file's place
+  FolderInput,  // standard input opened on a folder
+  Unreadable,   // a file whose first read fails
   Zeros,        // a device without line ends
 };
 
@@ -50,6 +54,10 @@ TEST(ScriptFiles, EveryScriptEndsTheHeadlessRunAndABadOneSaysWhy) {
       {"byte order mark", Source::File,        "\xEF\xBB\xBFuntil MainMenuWaiting\n", 0, ""},
       {"folder",          Source::Folder,      "",                               2,
        "kuimaru: cannot read the script <script>: not a file\n"},
+      {"folder as input", Source::FolderInput, "",                               2,
+       "kuimaru: cannot read the script standard input: Is a directory\n"},
+      {"failing read",    Source::Unreadable,  "",                               2,
+       "kuimaru: cannot read the script /proc/self/mem: Input/output error\n"},
       {"no line ends",    Source::Zeros,       "",                               2,
        "kuimaru: /dev/zero: script line 1: the line is longer than 4096 bytes\n"},
       {"long line",       Source::File,        "# ok\n" + long_word + "\n",      2,
@@ -89,6 +97,15 @@ TEST(ScriptFiles, EveryScriptEndsTheHeadlessRunAndABadOneSaysWhy) {
         fs::create_directory(script);
         arguments += "'" + script.string() + "'";
         break;
+      case Source::FolderInput:
+        fs::create_directory(script);
+        environment = "sh -c 'exec \"$0\" \"$@\" <" + script.string() + "'";
+        arguments += "-";
+        break;
+      case Source::Unreadable:
+        // Its own memory at address 0, which no process has mapped.
+        arguments += "/proc/self/mem";
+        break;
       case Source::Zeros:
         arguments += "/dev/zero";
         break;
@@ -116,7 +133,7 @@ TEST(WindowsProgram, StartsThroughWineOrSaysThatWineIsMissing) {
   const fs::path bin = folder / "bin";
   fs::create_directory(bin);
   const fs::path program = bin / "KAZEMIRO.exe";
-  std::ofstream(program, std::ios::binary) << std::string("MZ\x90\0\x03\0\0\0", 8);
+  std::ofstream(program, std::ios::binary) << "MZ\x90\0\x03\0\0\0"sv;
   fs::permissions(program, fs::perms::owner_all);
   const std::string to_launch = "until MainMenuWaiting\n" + testing::into_category_prompted(4) +
                                 "press F1\nuntil EntryRunning 4 1\n";
