@@ -11,8 +11,8 @@
 #include "console/end_signals.hpp"
 #include "console/screen.hpp"
 #include "console/system_message_win32.hpp"
-#include "console/window.hpp"
 #include "console/win32_resources.h"
+#include "console/window.hpp"
 #include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
 
@@ -33,12 +33,31 @@ Function* user32_function(const char* name) {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
-// Asked for before the first window: Windows then hands over real pixels, never blurs them.
+// shcore.dll's SetProcessDpiAwareness, the per-monitor awareness of Windows 8.1, whose
+// header mingw-w64 keeps apart; its value PROCESS_PER_MONITOR_DPI_AWARE is 2.
+using SetProcessDpiAwarenessFunction = HRESULT WINAPI(int awareness);
+constexpr int process_per_monitor_dpi_aware = 2;
+
+bool per_monitor_aware_as_on_windows_8_1() {
+  const HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!shcore) return false;
+  auto* set_awareness = reinterpret_cast<SetProcessDpiAwarenessFunction*>(
+      reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+  // shcore stays loaded: the awareness is the process's from now on.
+  return set_awareness && SUCCEEDED(set_awareness(process_per_monitor_dpi_aware));
+}
+
+// Asked for before the first window: Windows then hands over real pixels, never blurs them,
+// on every monitor. Each system gets the most it has: per monitor with the frame scaled too
+// (Windows 10 1703), per monitor (Windows 10 1607, then 8.1), else the system-wide density.
 void become_dpi_aware() {
   if (auto* set_context = user32_function<decltype(SetProcessDpiAwarenessContext)>(
           "SetProcessDpiAwarenessContext")) {
-    if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+    if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+        set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
+      return;
   }
+  if (per_monitor_aware_as_on_windows_8_1()) return;
   SetProcessDPIAware();
 }
 
@@ -213,8 +232,8 @@ class Window final : public Backend {
   }
 
   static HICON load_icon(HINSTANCE instance, int width_metric, int height_metric) {
-    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(KUIMARU_ICON_ID),
-                                         IMAGE_ICON, GetSystemMetrics(width_metric),
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(KUIMARU_ICON_ID), IMAGE_ICON,
+                                         GetSystemMetrics(width_metric),
                                          GetSystemMetrics(height_metric), LR_DEFAULTCOLOR));
   }
 

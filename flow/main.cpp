@@ -141,9 +141,8 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
 // every wait there), before another program starts, and at the end, however the run ends.
 int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
         std::unique_ptr<console::Backend> backend) {
-  const char* path = std::getenv("PATH");
-  console::Console console(std::move(backend),
-                           {options.pause_unit_ms, console::own_directory(), path ? path : ""});
+  console::Console console(std::move(backend), {options.pause_unit_ms, console::own_directory(),
+                                                flow::platform_path_variable()});
   std::ofstream trace_file;
   std::ostream* trace_out = open_trace(options, trace_file);
   flow::Trace trace =

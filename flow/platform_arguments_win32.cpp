@@ -5,6 +5,8 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "flow/command_line.hpp"
 #include "flow/platform_arguments.hpp"
@@ -12,13 +14,14 @@
 namespace kuimaru::flow {
 namespace {
 
-std::string utf8_text(const wchar_t* text) {
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) throw UsageError("an argument is not valid Unicode text");
+// The UTF-8 form of a NUL-terminated UTF-16 text. A part that is not valid UTF-16 makes it
+// nothing when `strict`, and U+FFFD otherwise.
+std::optional<std::string> utf8_text(const wchar_t* text, bool strict) {
+  const DWORD flags = strict ? WC_ERR_INVALID_CHARS : 0;
+  const int size = ::WideCharToMultiByte(CP_UTF8, flags, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::nullopt;
   std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, utf8.data(), size, nullptr,
-                        nullptr);
+  ::WideCharToMultiByte(CP_UTF8, flags, text, -1, utf8.data(), size, nullptr, nullptr);
   utf8.pop_back();  // the terminating NUL
   return utf8;
 }
@@ -52,13 +55,31 @@ std::vector<std::string> platform_arguments(int, char**) {
   if (!arguments) throw UsageError("the command line cannot be read");
   std::vector<std::string> utf8;
   try {
-    for (int i = 1; i < count; ++i) utf8.push_back(utf8_text(arguments[i]));
+    for (int i = 1; i < count; ++i) {
+      auto argument = utf8_text(arguments[i], true);
+      if (!argument) throw UsageError("an argument is not valid Unicode text");
+      utf8.push_back(std::move(*argument));
+    }
   } catch (...) {
     ::LocalFree(arguments);
     throw;
   }
   ::LocalFree(arguments);
   return utf8;
+}
+
+// The environment's own UTF-16 text, not getenv's copy in the ANSI code page, which cannot name
+// every folder. A part that is not valid UTF-16 cannot name a folder the search can find
+// either, so it is carried as U+FFFD rather than refusing the whole variable.
+std::string platform_path_variable() {
+  std::vector<wchar_t> path(1024);
+  for (;;) {
+    const DWORD length =
+        ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return utf8_text(path.data(), false).value_or("");
+    path.resize(length);  // the size it needs, its NUL included
+  }
 }
 
 }  // namespace kuimaru::flow
