@@ -110,9 +110,7 @@ struct Console::Performer {
         Rgb{static_cast<std::uint8_t>(o.red), static_cast<std::uint8_t>(o.green),
             static_cast<std::uint8_t>(o.blue)};
   }
-  void operator()(const Pause& o) {
-    console.pause(o.units);
-  }
+  void operator()(const Pause& o) { console.pause(o.units); }
   void operator()(const StartProgram&) {
     throw std::invalid_argument("a program is started by Console::start, which says how it went");
   }

@@ -13,6 +13,7 @@ namespace kuimaru::console {
 
 struct WindowOptions {
   std::optional<int> scale;  // whole factor; default: the largest that fits the display
+  bool fullscreen = false;   // at first; Alt+Enter and F11 switch it either way
 };
 
 // Opens the window, or returns the reason why it cannot be opened.

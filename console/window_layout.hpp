@@ -4,6 +4,9 @@
 // centred, black around; and the widening of the screen's pixels into the window's.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "console/pixel_rect.hpp"
 #include "console/screen.hpp"
@@ -38,5 +41,71 @@ PixelRect window_area(const Layout& layout, PixelRect damage, int width, int hei
 // nearest neighbour: `target` is the area's top left pixel, rows `pitch` bytes apart.
 void widen_rows(const Pixel* screen, const Layout& layout, PixelRect area, std::byte* target,
                 std::ptrdiff_t pitch);
+
+// The largest whole factor whose window, `frame_width` x `frame_height` of frame around the
+// screen, fits `usable_width` x `usable_height`: at least 1.
+int framed_fitting_scale(int usable_width, int usable_height, int frame_width, int frame_height);
+
+// The largest size of the same proportions as the screen that fits `width` x `height`,
+// centred there.
+struct ScaledArea {
+  int x = 0, y = 0, width = 0, height = 0;
+
+  friend constexpr bool operator==(const ScaledArea&, const ScaledArea&) = default;
+};
+ScaledArea proportional_fill(int width, int height);
+
+// The screen scaled sharply to a size of its own: each pixel widened by the whole factor
+// that reaches at least that size, nearest neighbour, and that image resampled bilinearly to
+// the size. The edges between pixels soften over one window pixel at most, and every screen
+// pixel's block is as wide and as high as its neighbours' within one pixel; at a whole
+// factor it is nearest neighbour exactly.
+class SharpScaling {
+ public:
+  explicit SharpScaling(const ScaledArea& fill);
+
+  const ScaledArea& fill() const { return fill_; }
+
+  // The window pixels whose colours `damage` of the screen takes part in, cut to the
+  // `width` x `height` window.
+  PixelRect window_area(PixelRect damage, int width, int height) const;
+
+  // Fills `area` of the window, inside the fill, from `screen`, 640 x 432 row-major; `target`
+  // is the area's top left pixel, rows `pitch` bytes apart.
+  void draw(const Pixel* screen, PixelRect area, std::byte* target, std::ptrdiff_t pitch) const;
+
+  // The two screen pixels a window pixel of a row or column mixes, and the second's weight
+  // in 256ths.
+  struct Tap {
+    int first = 0, second = 0;
+    unsigned weight = 0;
+  };
+
+ private:
+  ScaledArea fill_;
+  std::vector<Tap> columns_, rows_;
+  mutable std::vector<Pixel> upper_, lower_;  // the two screen rows a window row mixes, widened
+};
+
+// How each backend draws the screen into its window at the window's present size: by the
+// largest whole factor, centred, or, filling the window, sharply at the largest size of the
+// screen's proportions. Black lies around the screen either way.
+class WindowScaling {
+ public:
+  // Takes the window's size and way; rebuilt only when either changed.
+  void fit(int width, int height, bool filling);
+
+  // The window pixels the scaled screen covers, cut to the window.
+  PixelRect screen_area() const { return window_area({0, 0, picture_width, picture_height}); }
+  // The window pixels that `damage` of the screen reaches, cut to the window.
+  PixelRect window_area(PixelRect damage) const;
+  // Fills `area` (inside screen_area()) from `screen`; `target` is its top left pixel.
+  void draw(const Pixel* screen, PixelRect area, std::byte* target, std::ptrdiff_t pitch) const;
+
+ private:
+  int width_ = -1, height_ = -1;
+  Layout layout_;
+  std::optional<SharpScaling> sharp_;  // while filling
+};
 
 }  // namespace kuimaru::console

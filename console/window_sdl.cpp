@@ -47,8 +47,12 @@ class Window final : public Backend {
     // What a window closed before this one left behind on its own connection is not this one's.
     take_lost_window();
     set_legacy_window_name(window_, caption);
-    place(options.scale);
+    place(options.scale, {});
+    if (options.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    chosen_scale_ = options.scale;
+    frame_pending_ = !options.fullscreen;
     SDL_ShowWindow(window_);
+    place_in_frame();
     present_all();
     return std::nullopt;
   }
@@ -65,6 +69,7 @@ class Window final : public Backend {
     if (!window_) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, presses);
+    place_in_frame();
     if (take_lost_window()) close_requested_ = true;
   }
 
@@ -101,32 +106,62 @@ class Window final : public Backend {
   std::uint32_t id() const { return id_; }
 
  private:
-  // Sizes the window for `scale` (default: the largest that fits the usable part of its
-  // display) and centres it there.
-  void place(std::optional<int> scale) {
+  // The window manager's frame around the window, in the desktop's units.
+  struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+  };
+
+  // Sizes the window for `scale` (default: the largest whose window, `frame` included, fits
+  // the usable part of its display) and centres it there, frame and all.
+  void place(std::optional<int> scale, const Frame& frame) {
     // Window sizes are in the desktop's units, which on a high-density display are several
     // drawable pixels each; the scale is one of drawable pixels.
-    int drawable_width = 0, drawable_height = 0;
+    int drawable_width = 0, drawable_height = 0, desktop_width = 0, desktop_height = 0;
     SDL_GetWindowSizeInPixels(window_, &drawable_width, &drawable_height);
-    const double density = drawable_width > 0 ? double(drawable_width) / picture_width : 1.0;
+    SDL_GetWindowSize(window_, &desktop_width, &desktop_height);
+    const double density =
+        drawable_width > 0 && desktop_width > 0 ? double(drawable_width) / desktop_width : 1.0;
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     SDL_Rect usable{};
     const bool usable_known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
     if (!scale) {
-      scale = usable_known ? fitting_scale(static_cast<int>(usable.w * density),
-                                           static_cast<int>(usable.h * density))
-                           : 1;
+      scale = usable_known
+                  ? framed_fitting_scale(static_cast<int>(usable.w * density),
+                                         static_cast<int>(usable.h * density),
+                                         static_cast<int>((frame.left + frame.right) * density),
+                                         static_cast<int>((frame.top + frame.bottom) * density))
+                  : 1;
     }
     const int width = static_cast<int>(std::ceil(picture_width * *scale / density));
     const int height = static_cast<int>(std::ceil(picture_height * *scale / density));
     SDL_SetWindowSize(window_, width, height);
-    // Centred on the usable part of the display, its top left corner kept on it.
+    // Smaller, the window would crop the screen.
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(std::ceil(picture_width / density)),
+                             static_cast<int>(std::ceil(picture_height / density)));
+    // Centred on the usable part of the display, its frame's top left corner kept on it; the
+    // position is the drawable area's.
     if (usable_known) {
-      SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + (usable.w - width) / 2),
-                            std::max(usable.y, usable.y + (usable.h - height) / 2));
+      const int outer_width = width + frame.left + frame.right;
+      const int outer_height = height + frame.top + frame.bottom;
+      SDL_SetWindowPosition(
+          window_, frame.left + std::max(usable.x, usable.x + (usable.w - outer_width) / 2),
+          frame.top + std::max(usable.y, usable.y + (usable.h - outer_height) / 2));
     }
     const int display_rate = display_refresh_rate(display);
     refresh_ms_ = 1000.0 / (display_rate > 0 ? display_rate : 60);
+  }
+
+  // A window manager frames the window some time after it is shown, and says how wide the
+  // frame is later still: once it has, the window is placed again counting the frame.
+  void place_in_frame() {
+    if (!frame_pending_) return;
+    Frame frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+            0 ||
+        frame.top + frame.left + frame.bottom + frame.right == 0)
+      return;
+    frame_pending_ = false;
+    place(chosen_scale_, frame);
   }
 
   static int display_refresh_rate(int display) {
@@ -139,12 +174,9 @@ class Window final : public Backend {
 
   void handle(const SDL_Event& event, std::deque<int>& presses) {
     switch (event.type) {
-      case SDL_KEYDOWN: {
-        const SDL_Scancode code = event.key.keysym.scancode;
-        if (!event.key.repeat && code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F5)
-          presses.push_back(code - SDL_SCANCODE_F1 + 1);
+      case SDL_KEYDOWN:
+        if (!event.key.repeat) key_down(event.key.keysym, presses);
         break;
-      }
       case SDL_QUIT:
         close_requested_ = true;
         break;
@@ -153,6 +185,22 @@ class Window final : public Backend {
         break;
       default:
         break;
+    }
+  }
+
+  // With Alt or Ctrl held a function key means something else on the desktop, never a press
+  // here; Alt+F4 closes the window even where no window manager does it. Shift gives the keys
+  // no other meaning, so Shift+F1 is F1 as it is for the Windows window.
+  void key_down(const SDL_Keysym& key, std::deque<int>& presses) {
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    if (alt && key.scancode == SDL_SCANCODE_F4) {
+      close_requested_ = true;
+    } else if ((alt && key.scancode == SDL_SCANCODE_RETURN) || key.scancode == SDL_SCANCODE_F11) {
+      const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (!alt && (key.mod & KMOD_CTRL) == 0 && key.scancode >= SDL_SCANCODE_F1 &&
+               key.scancode <= SDL_SCANCODE_F5) {
+      presses.push_back(key.scancode - SDL_SCANCODE_F1 + 1);
     }
   }
 
@@ -171,13 +219,16 @@ class Window final : public Backend {
   void present(PixelRect damage, bool whole) {
     SDL_Surface* surface = drawable_surface();
     if (!surface) return;
-    const Layout layout = fitting_layout(surface->w, surface->h);
-    const PixelRect area = window_area(layout, damage, surface->w, surface->h);
+    // Fullscreen or maximized, the window is larger than a whole factor allows: the screen
+    // fills it, sharply scaled.
+    constexpr Uint32 filling = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED;
+    scaling_.fit(surface->w, surface->h, (SDL_GetWindowFlags(window_) & filling) != 0);
+    const PixelRect area = scaling_.window_area(damage);
 
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
       throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
-    copy_into(surface, layout, area);
+    copy_into(surface, area);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
     if (whole) {
@@ -206,19 +257,19 @@ class Window final : public Backend {
     return nullptr;
   }
 
-  void copy_into(SDL_Surface* surface, const Layout& layout, PixelRect area) {
+  void copy_into(SDL_Surface* surface, PixelRect area) {
     if (area.empty()) return;
     auto* target = static_cast<std::byte*>(surface->pixels) +
                    std::ptrdiff_t{area.y0} * surface->pitch +
                    std::ptrdiff_t{area.x0} * surface->format->BytesPerPixel;
     if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
-      widen_rows(frame_.data(), layout, area, target, surface->pitch);
+      scaling_.draw(frame_.data(), area, target, surface->pitch);
       return;
     }
     const int width = area.x1 - area.x0, height = area.y1 - area.y0;
     const int pitch = width * static_cast<int>(sizeof(Pixel));
     converted_.resize(std::size_t(width) * std::size_t(height));
-    widen_rows(frame_.data(), layout, area, reinterpret_cast<std::byte*>(converted_.data()), pitch);
+    scaling_.draw(frame_.data(), area, reinterpret_cast<std::byte*>(converted_.data()), pitch);
     SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_XRGB8888, converted_.data(), pitch,
                       surface->format->format, target, surface->pitch);
   }
@@ -231,6 +282,9 @@ class Window final : public Backend {
   bool close_requested_ = false;
   double refresh_ms_ = 1000.0 / 60;
   int drawn_width_ = 0, drawn_height_ = 0;
+  WindowScaling scaling_;
+  std::optional<int> chosen_scale_;  // on the command line
+  bool frame_pending_ = false;       // until the window is placed counting its frame
   // The screen as last shown, kept for redrawing after an expose or a resize.
   std::vector<Pixel> frame_ = composite(Picture{}, TextLayer{});
   // The widened area in a surface of another pixel format, before its conversion.

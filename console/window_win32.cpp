@@ -89,9 +89,7 @@ int scale_fitting_area(const RECT& area, UINT dpi) {
   }
 }
 
-// The client pixels that `rect` of the screen covers.
-RECT client_rect(const Layout& layout, PixelRect rect, int width, int height) {
-  const PixelRect area = window_area(layout, rect, width, height);
+RECT win32_rect(PixelRect area) {
   return {area.x0, area.y0, area.x1, area.y1};
 }
 
@@ -157,6 +155,7 @@ class Window final : public Backend {
     }
     SetWindowPos(window_, nullptr, x, y, size.cx, size.cy, flags);
     ShowWindow(window_, SW_SHOWNORMAL);
+    if (options.fullscreen) switch_fullscreen();
     SetForegroundWindow(window_);
     UpdateWindow(window_);
     return std::nullopt;
@@ -167,10 +166,8 @@ class Window final : public Backend {
   void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
     if (!window_ || damage.empty()) return;
     compose(picture, text, damage, frame_.data());
-    RECT client{};
-    GetClientRect(window_, &client);
-    const RECT changed = client_rect(fitting_layout(client.right, client.bottom), damage,
-                                     client.right, client.bottom);
+    fit_scaling(window_);
+    const RECT changed = win32_rect(scaling_.window_area(damage));
     InvalidateRect(window_, &changed, FALSE);
     UpdateWindow(window_);
   }
@@ -254,10 +251,18 @@ class Window final : public Backend {
         key_down(w, l);
         return 0;
       case WM_SYSKEYDOWN:
+        if (w == VK_RETURN && !(l & (LPARAM{1} << 30))) {
+          switch_fullscreen();
+          return 0;
+        }
+        [[fallthrough]];
       case WM_SYSKEYUP:
         // F10 and a lone Alt would enter the menu loop, which holds the program's pauses
         // until the user leaves it; Alt+F4 goes on to close the window.
         if (w == VK_F10 || w == VK_MENU) return 0;
+        break;
+      case WM_SYSCHAR:
+        if (w == L'\r') return 0;  // Alt+Enter, taken above: no beep
         break;
       case WM_SYSCOMMAND:
         if ((w & 0xFFF0) == SC_KEYMENU) return 0;
@@ -296,7 +301,9 @@ class Window final : public Backend {
 
   void key_down(WPARAM key, LPARAM flags) {
     constexpr LPARAM held_before = LPARAM{1} << 30;  // set on the key's auto-repeats
-    if (key < VK_F1 || key > VK_F5 || (flags & held_before)) return;
+    if (flags & held_before) return;
+    if (key == VK_F11) return switch_fullscreen();
+    if (key < VK_F1 || key > VK_F5) return;
     // With Alt or Ctrl held the key means something else to the system, never a press here.
     if ((GetKeyState(VK_MENU) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000)) return;
     pressed_.push_back(static_cast<int>(key - VK_F1) + 1);
@@ -309,9 +316,8 @@ class Window final : public Backend {
     const HDC device = BeginPaint(handle, &paint);
     RECT client{};
     GetClientRect(handle, &client);
-    const Layout layout = fitting_layout(client.right, client.bottom);
-    const RECT screen =
-        client_rect(layout, {0, 0, picture_width, picture_height}, client.right, client.bottom);
+    fit_scaling(handle);
+    const RECT screen = win32_rect(scaling_.screen_area());
 
     const auto black_brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     const RECT borders[] = {{0, 0, client.right, screen.top},
@@ -324,17 +330,49 @@ class Window final : public Backend {
     }
 
     RECT part{};
-    if (IntersectRect(&part, &screen, &paint.rcPaint)) draw_scaled(device, layout, part);
+    if (IntersectRect(&part, &screen, &paint.rcPaint)) draw_scaled(device, part);
     EndPaint(handle, &paint);
   }
 
+  // Fullscreen or maximized, the window is larger than a whole factor allows: the screen
+  // fills it, sharply scaled.
+  void fit_scaling(HWND handle) {
+    RECT client{};
+    GetClientRect(handle, &client);
+    scaling_.fit(client.right, client.bottom, fullscreen_ || IsZoomed(handle));
+  }
+
+  // Alt+Enter and F11: the window covers its monitor, frameless, or goes back to where it was.
+  void switch_fullscreen() {
+    if (!fullscreen_) {
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      placement_.length = sizeof placement_;
+      if (!GetWindowPlacement(window_, &placement_) ||
+          !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+      fullscreen_ = true;
+      SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+      const RECT& area = monitor.rcMonitor;
+      SetWindowPos(window_, HWND_TOP, area.left, area.top, area.right - area.left,
+                   area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    } else {
+      fullscreen_ = false;
+      SetWindowLongPtrW(window_, GWL_STYLE, window_style | WS_VISIBLE);
+      SetWindowPlacement(window_, &placement_);
+      SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+
   // Copies client pixels `part`, all inside the scaled screen, from the kept screen.
-  void draw_scaled(HDC device, const Layout& layout, const RECT& part) {
+  void draw_scaled(HDC device, const RECT& part) {
     const int width = part.right - part.left, height = part.bottom - part.top;
     scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    widen_rows(frame_.data(), layout, {part.left, part.top, part.right, part.bottom},
-               reinterpret_cast<std::byte*>(scaled_.data()),
-               std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)});
+    scaling_.draw(frame_.data(), {part.left, part.top, part.right, part.bottom},
+                  reinterpret_cast<std::byte*>(scaled_.data()),
+                  std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)});
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
     bitmap.bmiHeader.biWidth = width;
@@ -353,6 +391,9 @@ class Window final : public Backend {
   HWND window_ = nullptr;
   SIZE opening_size_{};  // the window's size, frame included, at the scale it opened with
   bool close_requested_ = false;
+  bool fullscreen_ = false;
+  WINDOWPLACEMENT placement_{};  // the window's before it went fullscreen
+  WindowScaling scaling_;
   std::deque<int> pressed_;  // since the last poll
   // The screen as last shown, kept for redrawing whatever part of the window is exposed.
   std::vector<Pixel> frame_ = composite(Picture{}, TextLayer{});

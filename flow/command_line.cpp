@@ -25,6 +25,8 @@ const char* const usage_text =
     "                        0: pauses take no time)\n"
     "  --scale N             window scale factor, 1 to 16 (default: the largest\n"
     "                        that fits the display)\n"
+    "  --fullscreen          start fullscreen, as KUIMARU_FULLSCREEN=1 in the\n"
+    "                        environment does (Alt+Enter or F11 switches)\n"
     "  --record DIR          headless: write the screen to DIR at every pause, as\n"
     "                        <frame>-<virtual ms>.png\n"
     "  -h, --help            this text\n"
@@ -105,6 +107,7 @@ constexpr OptionRule option_rules[] = {
      [](Options& o, const std::string& name, const std::string& v) {
        o.scale = parse_number<int>(name, v, 1, 16, "");
      }},
+    {"--fullscreen", "", false, [](Options& o, auto&, auto&) { o.fullscreen = true; }},
     {"--record", "", true, [](Options& o, auto&, const std::string& v) { o.record = v; }},
     {"--help", "-h", false, [](Options& o, auto&, auto&) { o.help = true; }},
     {"--version", "-V", false, [](Options& o, auto&, auto&) { o.version = true; }},

@@ -24,6 +24,7 @@ struct Options {
   bool trace_time = false;
   double pause_unit_ms = console::default_pause_unit_ms;
   std::optional<int> scale;
+  bool fullscreen = false;
   std::optional<std::string> record;  // headless: a folder for a frame at every pause
   bool help = false;
   bool version = false;

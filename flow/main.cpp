@@ -95,7 +95,10 @@ std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
     return console::make_headless_backend(console::utf8_path(*options.record),
                                           console::EndOnSignals::Yes);
   }
-  auto window = console::open_window({options.scale});
+  // The environment serves a menu entry or a shortcut that cannot add options.
+  const char* fullscreen = std::getenv("KUIMARU_FULLSCREEN");
+  auto window = console::open_window(
+      {options.scale, options.fullscreen || (fullscreen && std::string(fullscreen) == "1")});
   if (!window.backend) {
     throw StartError(
         "cannot open a window: " + window.error + " (kuimaru --headless runs without one)",

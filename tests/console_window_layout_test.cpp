@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "console/window_layout.hpp"
@@ -107,6 +109,177 @@ TEST(WindowLayout, RowsAreWidenedNearestNeighbour) {
             << c.layout.scale;
       }
     }
+  }
+}
+
+TEST(WindowLayout, TheFrameCountsInTheLargestWholeFactor) {
+  // clang-format off
+  const struct { int usable_width, usable_height, frame_width, frame_height, expected; } cases[] = {
+      {1600,  880,  0,  0, 2},
+      {1600,  880,  2, 24, 1},
+      {1600, 1000,  2, 24, 2},
+      {1282,  888,  2, 24, 2},
+      {1281,  888,  2, 24, 1},
+      {1282,  887,  2, 24, 1},
+      { 600,  400,  2, 24, 1},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(framed_fitting_scale(c.usable_width, c.usable_height, c.frame_width, c.frame_height),
+              c.expected)
+        << c.usable_width << " x " << c.usable_height << " framed " << c.frame_width << " x "
+        << c.frame_height;
+  }
+}
+
+TEST(WindowLayout, TheFillKeepsTheScreensProportionsCentred) {
+  // clang-format off
+  const struct { int width, height; ScaledArea expected; } cases[] = {
+      { 640,  432, {  0,  0,  640,  432}},
+      {1280,  864, {  0,  0, 1280,  864}},
+      {1366,  768, {114,  0, 1137,  768}},
+      {1920, 1080, {160,  0, 1600, 1080}},
+      {1024,  768, {  0, 38, 1024,  691}},
+      {   0,    0, {  0,  0,    0,    0}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const ScaledArea fill = proportional_fill(c.width, c.height);
+    EXPECT_EQ(fill, c.expected) << c.width << " x " << c.height;
+    // Within a pixel of the screen's own proportions.
+    EXPECT_LE(std::abs(fill.width * picture_height - fill.height * picture_width),
+              std::max(picture_width, picture_height))
+        << c.width << " x " << c.height;
+  }
+}
+
+// A screen of every pixel different, as no drawing would make it.
+std::vector<Pixel> noise_screen(unsigned seed) {
+  std::vector<Pixel> screen(std::size_t{picture_width} * picture_height);
+  for (auto& pixel : screen) {
+    seed = seed * 1664525u + 1013904223u;
+    pixel = seed >> 8;
+  }
+  return screen;
+}
+
+std::vector<Pixel> sharp(const std::vector<Pixel>& screen, const ScaledArea& fill) {
+  std::vector<Pixel> out(std::size_t(fill.width) * std::size_t(fill.height), 0xABCDEF);
+  const SharpScaling scaling(fill);
+  scaling.draw(screen.data(), {fill.x, fill.y, fill.x + fill.width, fill.y + fill.height},
+               reinterpret_cast<std::byte*>(out.data()), std::ptrdiff_t{fill.width} * 4);
+  return out;
+}
+
+TEST(SharpScaling, AtAWholeFactorItIsNearestNeighbourExactly) {
+  const std::vector<Pixel> screen = noise_screen(7);
+  for (const int scale : {1, 2, 3}) {
+    const ScaledArea fill{5, 3, picture_width * scale, picture_height * scale};
+    std::vector<Pixel> nearest(std::size_t(fill.width) * std::size_t(fill.height));
+    widen_rows(screen.data(), {scale, fill.x, fill.y},
+               {fill.x, fill.y, fill.x + fill.width, fill.y + fill.height},
+               reinterpret_cast<std::byte*>(nearest.data()), std::ptrdiff_t{fill.width} * 4);
+    EXPECT_EQ(sharp(screen, fill), nearest) << "scale " << scale;
+  }
+}
+
+// One white row (or column) of the screen on black: how much of the window it covers, in
+// window rows (or columns), and over how many window rows its edges soften.
+struct Footprint {
+  double covered = 0;
+  int soft = 0;
+};
+Footprint footprint(const ScaledArea& fill, int line, bool row) {
+  std::vector<Pixel> screen(std::size_t{picture_width} * picture_height, 0);
+  for (int i = 0; i < (row ? picture_width : picture_height); ++i)
+    screen[row ? std::size_t(line) * picture_width + i : std::size_t(i) * picture_width + line] =
+        0xFFFFFF;
+  const std::vector<Pixel> out = sharp(screen, fill);
+  Footprint found;
+  const int across = row ? fill.height : fill.width;
+  for (int i = 0; i < across; ++i) {
+    const Pixel pixel = out[row ? std::size_t(i) * fill.width + fill.width / 2
+                                : std::size_t(fill.height / 2) * fill.width + i];
+    const Pixel blue = pixel & 0xFF;
+    EXPECT_EQ(pixel, blue * 0x010101) << "a grey, not a colour";
+    found.covered += blue / 255.0;
+    if (blue != 0 && blue != 255) ++found.soft;
+  }
+  return found;
+}
+
+// Every screen pixel's block is as high and as wide as the window's size allows, within a
+// quarter of a window pixel, softened over one window pixel at each edge at most: nearest
+// neighbour alone would give rows of 1 and 2 pixels at 1.78 times.
+TEST(SharpScaling, EveryRowAndColumnCoversItsShareSharply) {
+  const ScaledArea sizes[] = {{0, 0, 1137, 768},
+                              {0, 0, 1600, 1080},
+                              {0, 0, 1024, 691},
+                              {0, 0, 641, 433},
+                              {0, 0, 1000, 675}};
+  for (const auto& fill : sizes) {
+    for (const bool row : {true, false}) {
+      const double share =
+          row ? double(fill.height) / picture_height : double(fill.width) / picture_width;
+      for (const int line : {0, 1, 99, 215, 431}) {
+        SCOPED_TRACE(std::to_string(fill.width) + " x " + std::to_string(fill.height) +
+                     (row ? " row " : " column ") + std::to_string(line));
+        const Footprint found = footprint(fill, line, row);
+        EXPECT_NEAR(found.covered, share, 0.25);
+        EXPECT_LE(found.soft, 2);
+      }
+    }
+  }
+}
+
+// Redrawn where the damage reaches, the window is what a whole redraw of the changed screen
+// gives; the damage reaches no further than the pixels that mix it.
+TEST(SharpScaling, TheDamagedAreaIsAllThatChanges) {
+  // clang-format off
+  const struct { ScaledArea fill; PixelRect damage; } cases[] = {
+      {{114, 0, 1137, 768}, {100, 50, 180, 51}},
+      {{114, 0, 1137, 768}, {0, 0, 1, 1}},
+      {{114, 0, 1137, 768}, {639, 431, 640, 432}},
+      {{0, 38, 1024, 691},  {320, 200, 400, 300}},
+      {{0, 0, 1280, 864},   {10, 10, 20, 20}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const int width = c.fill.x * 2 + c.fill.width, height = c.fill.y * 2 + c.fill.height;
+    std::vector<Pixel> before = noise_screen(1), after = before;
+    const std::vector<Pixel> changed = noise_screen(2);
+    for (int y = c.damage.y0; y < c.damage.y1; ++y)
+      for (int x = c.damage.x0; x < c.damage.x1; ++x)
+        after[std::size_t(y) * picture_width + x] = changed[std::size_t(y) * picture_width + x];
+    const SharpScaling scaling(c.fill);
+    const auto pitch = std::ptrdiff_t{width} * 4;
+    const auto draw = [&](const std::vector<Pixel>& screen, PixelRect area,
+                          std::vector<Pixel>& window) {
+      scaling.draw(
+          screen.data(), area,
+          reinterpret_cast<std::byte*>(window.data() + std::size_t(area.y0) * width + area.x0),
+          pitch);
+    };
+    const PixelRect whole{c.fill.x, c.fill.y, c.fill.x + c.fill.width, c.fill.y + c.fill.height};
+    std::vector<Pixel> redrawn(std::size_t(width) * height, 0), expected = redrawn;
+    draw(before, whole, redrawn);
+    const std::vector<Pixel> old = redrawn;
+    const PixelRect area = scaling.window_area(c.damage, width, height);
+    draw(after, area, redrawn);
+    draw(after, whole, expected);
+    EXPECT_EQ(redrawn, expected) << "damage at " << c.damage.x0 << ", " << c.damage.y0;
+    // Outside the area nothing could change; a pixel just inside each edge did.
+    std::size_t outside_changed = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (!(x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1) &&
+            expected[std::size_t(y) * width + x] != old[std::size_t(y) * width + x])
+          ++outside_changed;
+    EXPECT_EQ(outside_changed, 0u);
+    EXPECT_NE(expected[std::size_t(area.y0) * width + area.x0],
+              old[std::size_t(area.y0) * width + area.x0]);
+    EXPECT_NE(expected[std::size_t(area.y1 - 1) * width + area.x1 - 1],
+              old[std::size_t(area.y1 - 1) * width + area.x1 - 1]);
   }
 }
 

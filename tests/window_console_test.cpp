@@ -202,6 +202,22 @@ TEST_F(WindowConsole, FunctionKeysArriveAsPressesOneToFive) {
       << "F12 or a key release was taken for a press";
 }
 
+// With Alt or Ctrl held a function key is no press; Shift leaves it one. Alt+F4 closes the
+// window, with no window manager to do it.
+TEST_F(WindowConsole, AFunctionKeyWithAltOrCtrlIsNoPress) {
+  auto console = open_console(1);
+  ASSERT_TRUE(console);
+  const std::string window = window_id();
+  ASSERT_EQ(press_keys(window,
+                       {"ctrl+F1", "alt+F2", "ctrl+alt+F3", "ctrl+F4", "alt+F5", "shift+F3", "F5"}),
+            "");
+  EXPECT_EQ(take_presses(*console, 2), (std::vector<int>{3, 5}));
+  EXPECT_FALSE(console->closed());
+  ASSERT_EQ(press_keys(window, {"alt+F4"}), "");
+  EXPECT_FALSE(console->wait_for_press());
+  EXPECT_TRUE(console->closed());
+}
+
 TEST_F(WindowConsole, AnAutoRepeatedKeyIsNoPress) {
   auto window = open_window({1});
   ASSERT_TRUE(window.backend) << window.error;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,93 @@ int note_x_error(Display*, XErrorEvent* event) {
   return 0;
 }
 
+// The 32-bit items of `property` on `window`, as Xlib hands them over (each in a long).
+std::vector<unsigned long> cardinals(Display* display, ::Window window, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  const Atom name = XInternAtom(display, property, False);
+  if (XGetWindowProperty(display, window, name, 0, LONG_MAX / 4, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    items.assign(longs, longs + count);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
+// The 32-bit items of `property` on `window` ("root": the root window).
+std::vector<unsigned long> window_cardinals(const std::string& window, const char* property) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  const ::Window id = window == "root" ? DefaultRootWindow(display) : std::stoul(window);
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  auto items = cardinals(display, id, property);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return items;
+}
+
 }  // namespace
+
+std::optional<FrameExtents> frame_extents(const std::string& window) {
+  const auto items = window_cardinals(window, "_NET_FRAME_EXTENTS");
+  if (items.size() != 4) return std::nullopt;
+  return FrameExtents{int(items[0]), int(items[1]), int(items[2]), int(items[3])};
+}
+
+std::optional<Geometry> root_geometry(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  x_error = 0;
+  std::optional<Geometry> geometry;
+  XWindowAttributes attributes{};
+  ::Window child = 0;
+  int x = 0, y = 0;
+  const ::Window id = std::stoul(window);
+  if (XGetWindowAttributes(display, id, &attributes) &&
+      XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child) &&
+      x_error == 0)
+    geometry = Geometry{x, y, attributes.width, attributes.height};
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return geometry;
+}
+
+bool root_has_work_area() {
+  return window_cardinals("root", "_NET_WORKAREA").size() >= 4;
+}
+
+// _NET_WM_ICON holds images one after another: width, height, then their pixels.
+std::vector<IconImage> window_icons(const std::string& window) {
+  const auto items = window_cardinals(window, "_NET_WM_ICON");
+  std::vector<IconImage> icons;
+  for (std::size_t at = 0; at + 2 <= items.size();) {
+    IconImage icon{int(items[at]), int(items[at + 1]), {}};
+    const std::size_t count = std::size_t(icon.width) * std::size_t(icon.height);
+    at += 2;
+    if (count > items.size() - at) break;
+    for (std::size_t i = 0; i < count; ++i)
+      icon.pixels.push_back(static_cast<std::uint32_t>(items[at + i]));
+    at += count;
+    icons.push_back(std::move(icon));
+  }
+  return icons;
+}
+
+bool wait_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(poll_interval);
+  }
+  return true;
+}
 
 // An X window dump: a header of big-endian words (its size first), the colour map, then rows
 // of pixels in the byte order the header names. Only the 32-bit true-colour layout of a
@@ -248,10 +335,12 @@ std::string legacy_window_name(const std::string& window) {
   return decoded;
 }
 
-void XDisplayTest::SetUpTestSuite() {
-  failure_.clear();
-  const std::pair<const char*, const char*> tools[] = {
+XServer::XServer(int width, int height, WindowManager manager) {
+  const char* display = std::getenv("DISPLAY");
+  saved_display_ = display ? std::optional<std::string>(display) : std::nullopt;
+  std::vector<std::pair<const char*, const char*>> tools = {
       {"Xvfb", "xvfb"}, {"xdotool", "xdotool"}, {"xwd", "x11-apps"}};
+  if (manager == WindowManager::Openbox) tools.emplace_back("openbox", "openbox");
   for (const auto& [tool, package] : tools) {
     if (find_on_path(tool).empty()) {
       failure_ += std::string(failure_.empty() ? "" : "; ") + tool +
@@ -269,31 +358,61 @@ void XDisplayTest::SetUpTestSuite() {
   // when its last client leaves: a window opened right after another closed, or the next
   // xdotool, would meet a server that drops new connections while it resets.
   server_ = std::make_unique<Process>(
-      std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+      std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                               std::to_string(width) + "x" + std::to_string(height) + "x24",
                                "-nolisten", "tcp", "-noreset"},
       ProcessOptions{.log = "/dev/null", .descriptors = {{ends[1], 3}}});
   ::close(ends[1]);
-  const std::string display = server_->started() ? display_named_on(ends[0]) : "";
+  const std::string number = server_->started() ? display_named_on(ends[0]) : "";
   ::close(ends[0]);
   if (!server_->started()) {
     failure_ = server_->failure();
-  } else if (display.empty()) {
+  } else if (number.empty()) {
     failure_ = "Xvfb named no display; run it by hand to see why";
   } else {
-    ::setenv("DISPLAY", (":" + display).c_str(), 1);
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (manager == WindowManager::Openbox) start_openbox();
   }
 }
 
+// Openbox keeps its settings and log under the home folder: a fresh one of its own here.
+void XServer::start_openbox() {
+  const std::filesystem::path home = fresh_folder("openbox-home");
+  window_manager_ = std::make_unique<Process>(
+      std::vector<std::string>{"env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string(),
+                               "XDG_CACHE_HOME=" + home.string(), "openbox"},
+      ProcessOptions{.folder = home, .log = home / "openbox.log"});
+  if (!window_manager_->started()) {
+    failure_ = window_manager_->failure();
+    return;
+  }
+  if (!wait_until([] { return root_has_work_area(); }))
+    failure_ = "openbox set no _NET_WORKAREA on the root window; see its log in " + home.string();
+}
+
+XServer::~XServer() {
+  window_manager_.reset();
+  if (server_) {
+    // Asked to end, the server removes its lock and socket; killed, it would leave them.
+    server_->signal(SIGTERM);
+    server_->wait_for_exit();
+  }
+  if (saved_display_)
+    ::setenv("DISPLAY", saved_display_->c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+}
+
+void XDisplayTest::SetUpTestSuite() {
+  server_ = std::make_unique<XServer>(1280, 1024, WindowManager::Absent);
+}
+
 void XDisplayTest::TearDownTestSuite() {
-  if (!server_) return;
-  // Asked to end, the server removes its lock and socket; killed, it would leave them.
-  server_->signal(SIGTERM);
-  server_->wait_for_exit();
   server_.reset();
 }
 
 void XDisplayTest::SetUp() {
-  if (!failure_.empty()) FAIL() << failure_;
+  if (!server_->failure().empty()) FAIL() << server_->failure();
 }
 
 }  // namespace kuimaru::testing

@@ -7,7 +7,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,8 +64,59 @@ std::optional<std::pair<int, int>> window_size(const std::string& window);
 // The window's WM_NAME decoded to UTF-8, with the name of its encoding: "COMPOUND_TEXT: 杭丸".
 std::string legacy_window_name(const std::string& window);
 
-// The suite's own X server, started before its first test and stopped after its last; DISPLAY
-// names it. Every test fails, naming what is missing, when the server or a tool cannot run.
+// Whether a window manager runs on the server: openbox frames the windows, sets the
+// root's _NET_WORKAREA and the windows' _NET_FRAME_EXTENTS, and honours size hints.
+enum class WindowManager { Absent, Openbox };
+
+// An X server of its own, one screen of `width` x `height`, that DISPLAY names while it lasts;
+// DISPLAY is as it was again when it goes.
+class XServer {
+ public:
+  XServer(int width, int height, WindowManager manager);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Empty once it runs, else what is missing.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  void start_openbox();
+
+  std::optional<std::string> saved_display_;
+  std::unique_ptr<Process> server_;
+  std::unique_ptr<Process> window_manager_;  // stopped before the server
+  std::string failure_;
+};
+
+// The window's frame, as the window manager says in _NET_FRAME_EXTENTS.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<FrameExtents> frame_extents(const std::string& window);
+
+// Where the window's drawable area lies on the root window, and its size.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<Geometry> root_geometry(const std::string& window);
+
+// Whether the root window has a _NET_WORKAREA.
+bool root_has_work_area();
+
+// The window's _NET_WM_ICON: its images' sizes and pixels (0xAARRGGBB), as set.
+struct IconImage {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+std::vector<IconImage> window_icons(const std::string& window);
+
+// Calls `done` until it is true, at most `patience`; whether it came true.
+bool wait_until(const std::function<bool()>& done);
+
+// The suite's own X server of 1280 x 1024 without a window manager, started before its first
+// test and stopped after its last; DISPLAY names it. Every test fails, naming what is missing,
+// when the server or a tool cannot run.
 class XDisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
@@ -71,8 +124,7 @@ class XDisplayTest : public ::testing::Test {
   void SetUp() override;
 
  private:
-  static inline std::unique_ptr<Process> server_;
-  static inline std::string failure_;
+  static inline std::unique_ptr<XServer> server_;
 };
 
 }  // namespace kuimaru::testing
