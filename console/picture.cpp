@@ -93,16 +93,9 @@ std::optional<WholeLine> within_bound(WholeLine l) {
 
 // ---- Ellipses ----
 
-// The ellipse ry^2 x^2 + rx^2 y^2 = rx^2 ry^2 about its centre. Its tests take doubled
-// offsets, so that a midpoint half a pixel off stays a whole number.
+// The ellipse ry^2 x^2 + rx^2 y^2 = rx^2 ry^2 about its centre, in whole pixels.
 struct EllipseShape {
   Whole cx, cy, rx, ry;
-
-  // Negative inside the ellipse, zero on it, positive outside.
-  Whole excess(Whole doubled_x, Whole doubled_y) const {
-    return ry * ry * doubled_x * doubled_x + rx * rx * doubled_y * doubled_y -
-           4 * rx * rx * ry * ry;
-  }
 };
 
 std::optional<EllipseShape> ellipse_shape(Real x, Real y, Real r, Real aspect) {
@@ -113,38 +106,43 @@ std::optional<EllipseShape> ellipse_shape(Real x, Real y, Real r, Real aspect) {
                       to_pixel(std::fabs(vertical))};
 }
 
-// The least t in [lo, hi] for which `holds` (false below some t, true from there on), or hi.
-template <typename Predicate>
-Whole first_holding(Whole lo, Whole hi, Predicate holds) {
-  // Past 2^64 not every whole number is a long double; the cap keeps the search finite there.
-  for (int step = 0; step < 160 && lo < hi; ++step) {
-    const Whole middle = std::floor(lo + (hi - lo) / 2);
-    if (holds(middle)) {
-      hi = middle;
-    } else {
-      lo = middle + 1;
-    }
-  }
-  return hi;
+// The least n in [0, cap] with weight (2n + odd)^2 >= bound, or cap when none has it. The
+// square root finds n to within one and the test itself settles it, so the answer costs the
+// same for any radius.
+Whole least_reaching(Whole weight, Whole bound, Whole odd, Whole cap) {
+  const auto holds = [&](Whole n) { return weight * (2 * n + odd) * (2 * n + odd) >= bound; };
+  const Whole root = weight > 0  ? std::sqrt(std::max(bound / weight, 0.0L))
+                     : bound > 0 ? HUGE_VALL
+                                 : 0;
+  const Whole n = std::clamp(std::ceil((root - odd) / 2), 0.0L, cap);
+  if (n > 0 && holds(n - 1)) return n - 1;
+  return n < cap && !holds(n) ? n + 1 : n;
 }
 
 // Midpoint ellipse: each column of a quadrant takes the pixel whose outer midpoint lies outside
 // the ellipse, and so does each row. The columns alone leave gaps where the outline is steep,
-// the rows where it is flat; together they close it, 8-connected. Computed per column and per
-// row, a huge ellipse costs only what shows of it.
+// the rows where it is flat; together they close it, 8-connected. The tests take doubled
+// offsets, so that a midpoint half a pixel off stays a whole number; in long double they are
+// exact for radii up to 2^15.
 Whole column_offset_y(const EllipseShape& e, Whole x) {
-  return first_holding(0, e.ry, [&](Whole k) { return e.excess(2 * x, 2 * k + 1) >= 0; });
+  // rx^2 (2y + 1)^2 >= 4 ry^2 (rx^2 - x^2): the midpoint below lies on or outside.
+  return least_reaching(e.rx * e.rx, 4 * e.ry * e.ry * (e.rx * e.rx - x * x), 1, e.ry);
 }
 
 Whole row_offset_x(const EllipseShape& e, Whole y) {
-  return first_holding(0, e.rx, [&](Whole j) { return e.excess(2 * j + 1, 2 * y) > 0; });
+  // ry^2 (2x + 1)^2 > 4 rx^2 (ry^2 - y^2): the midpoint beside lies outside.
+  return least_reaching(e.ry * e.ry, 4 * e.rx * e.rx * (e.ry * e.ry - y * y) + 1, 1, e.rx);
 }
 
 // The outline's farthest pixel from the centre in row y: its row pixel, or the last column
 // whose pixel lies in this row or above it.
 Whole row_reach(const EllipseShape& e, Whole y) {
+  // ry^2 (2x)^2 >= rx^2 (4 ry^2 - (2y - 1)^2): the first column whose midpoint above lies on
+  // or outside.
   const Whole last_column =
-      first_holding(0, e.rx + 1, [&](Whole x) { return e.excess(2 * x, 2 * y - 1) >= 0; }) - 1;
+      least_reaching(e.ry * e.ry, e.rx * e.rx * (4 * e.ry * e.ry - (2 * y - 1) * (2 * y - 1)), 0,
+                     e.rx + 1) -
+      1;
   return std::max(row_offset_x(e, y), last_column);
 }
 
