@@ -69,4 +69,33 @@ void BM_WildLine(benchmark::State& state) {
 }
 BENCHMARK(BM_WildLine);
 
+// The mascot's shapes: outlines and discs of radius 1 to 40, round and at aspect 0.3.
+void BM_EllipsesAndDiscs(benchmark::State& state) {
+  constexpr int shapes = 40;
+  Picture picture;
+  for (auto _ : state) {
+    for (int i = 1; i <= shapes; ++i) {
+      const Real r = static_cast<Real>(i), aspect = i % 2 ? 1.0f : 0.3f;
+      picture.ellipse(320, 216, r, aspect, black);
+      picture.disc(100, 100, r, aspect, yellow);
+    }
+    benchmark::DoNotOptimize(picture.take_damage());
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * shapes);
+}
+BENCHMARK(BM_EllipsesAndDiscs)->Unit(benchmark::kMicrosecond);
+
+// A circle of radius a million whose arc crosses the picture: only its visible rows and
+// columns are worked out.
+void BM_HugeArc(benchmark::State& state) {
+  Picture picture;
+  for (auto _ : state) {
+    picture.ellipse(320, -1e6f, 1000100, 1, black);
+    picture.disc(320, -1e6f, 1000050, 1, grey);
+    benchmark::DoNotOptimize(picture.take_damage());
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_HugeArc)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
