@@ -55,6 +55,7 @@ class WindowProgram : public testing::XDisplayTest {
     folder_ = fs::canonical(testing::fresh_folder(
         std::string("window-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::copy_file(testing::kuimaru_executable(), folder_ / "kuimaru");
+    fs::copy_file(KUIMARU_WINDOW_MODULE, folder_ / "kuimaru-window.so");
   }
   void TearDown() override {
     if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
