@@ -76,16 +76,18 @@ class WindowProgram : public testing::XDisplayTest {
 };
 
 // Into the intersection category and back, then the coordinate area starts the program next to
-// the executable in this one's place.
+// the executable in this one's place, with the environment that kuimaru was given.
 TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   const fs::path note = folder_ / "note";
   const fs::path area_program = folder_ / "KAZEMIRO.exe";
-  testing::write_executable(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + note.string() +
-                                              ".part'\nmv '" + note.string() + ".part' '" +
-                                              note.string() + "'\n");
+  testing::write_executable(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$LC_ALL\" > '" +
+                                              note.string() + ".part'\nmv '" + note.string() +
+                                              ".part' '" + note.string() + "'\n");
   const testing::IntersectionAndBack tour(folder_);
 
-  WindowRun program(window_run(), {"--scale", "1"});
+  testing::WindowRunOptions run = window_run();
+  run.start.insert(run.start.begin(), {"env", "LC_ALL=C.UTF-8"});
+  WindowRun program(run, {"--scale", "1"});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   auto at = program.await(main_menu_printed(), 0);
   ASSERT_TRUE(at);
@@ -96,8 +98,8 @@ TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 
   testing::wait_for_file(note);
-  EXPECT_EQ(testing::file_text(note), area_program.string() + "\n")
-      << "the area program did not run";
+  EXPECT_EQ(testing::file_text(note), area_program.string() + "\nC.UTF-8\n")
+      << "the area program did not run, or not with kuimaru's environment";
 }
 
 // A closing entry ends on the closing screen, which stays until the window is closed.
