@@ -618,7 +618,7 @@ struct PressTimes {
   double to_taken_ms;   // from there to `press F<n> taken` read
   double to_step_ms;    // from there to the action's first step read
   double raw_ms;        // xdotool spawned to the action's first step read
-  double to_shown_ms;   // from the key at the server to the first step's pixels in the window
+  double to_shown_ms;   // from the key at the server to the first step's area changed in the window
   double shown_resolution_ms;
 };
 
@@ -634,37 +634,19 @@ struct Presses {
   }
 };
 
-// A pixel that the step `box` (an outline) or `boxf` x1 y1 x2 y2 c turns from another colour
-// into c: read back alone it is cheap, and it shows the step as soon as the show puts it.
-// The colour comes from the default palette: the first steps of the key actions draw in 15,
-// and entry 1, which the program redefines, is not taken.
-struct Change {
-  PixelRect at;
-  Pixel colour;
-};
-
-Change first_change(const std::string& step, const std::vector<Pixel>& before) {
+// The area of the step `box` or `boxf` x1 y1 x2 y2 c. The window shows a long run of drawing
+// at most once per refresh, so the step itself may never be seen there: the next steps can
+// cover it before the show. What the user sees first is the area changed from what it was.
+PixelRect step_area(const std::string& step) {
   std::istringstream words(step);
   std::string verb;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  int colour = 0;
-  if (words >> verb >> x1 >> y1 >> x2 >> y2 >> colour && (verb == "box" || verb == "boxf") &&
-      colour >= 0 && colour < console::palette_size && colour != 1) {
-    const Pixel value = console::pack(console::default_palette[std::size_t(colour)]);
-    const auto round = [](double v) { return int(std::lround(v)); };
-    const int left = std::max(0, round(std::min(x1, x2))),
-              top = std::max(0, round(std::min(y1, y2)));
-    const int right = std::min(console::picture_width - 1, round(std::max(x1, x2)));
-    const int bottom = std::min(console::picture_height - 1, round(std::max(y1, y2)));
-    for (int y = top; y <= bottom; ++y) {
-      for (int x = left; x <= right; ++x) {
-        const bool drawn = verb == "boxf" || y == top || y == bottom || x == left || x == right;
-        if (drawn && before[std::size_t(y) * console::picture_width + std::size_t(x)] != value)
-          return {{x, y, x + 1, y + 1}, value};
-      }
-    }
-  }
-  throw Failure("no pixel to watch for the step \"" + step + "\"");
+  if (!(words >> verb >> x1 >> y1 >> x2 >> y2) || (verb != "box" && verb != "boxf"))
+    throw Failure("no area to watch for the step \"" + step + "\"");
+  const auto round = [](double v) { return int(std::lround(v)); };
+  return {std::max(0, round(std::min(x1, x2))), std::max(0, round(std::min(y1, y2))),
+          std::min(console::picture_width, round(std::max(x1, x2)) + 1),
+          std::min(console::picture_height, round(std::max(y1, y2)) + 1)};
 }
 
 Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string& key,
@@ -687,10 +669,10 @@ PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) 
     return line == "press " + key + " taken";
   });
   const auto step = program.await("the first step after " + key, is_step);
-  const Change change = first_change(step.text, before);
+  const PixelRect area = step_area(step.text);
+  const std::vector<Pixel> unchanged = part_of(before, area);
   const Sighting shown = watch(
-      x, program, window, change.at,
-      [&](const auto& pixels) { return pixels == std::vector<Pixel>{change.colour}; }, step.at);
+      x, program, window, area, [&](const auto& pixels) { return pixels != unchanged; }, step.at);
   const auto at_server = key_at_server(x, program, key, spawned);
   expect_clean_end(xdotool->wait_for_end(), "xdotool");
   return {ms_between(spawned, at_server),    ms_between(at_server, taken.at),
@@ -758,15 +740,16 @@ void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summa
                   p.to_step, fine_ms);
     const Spread raw =
         table.add(name + ": xdotool spawned → first step read (raw)", p.raw, fine_ms);
-    const Spread shown = table.add(
-        name + ": key at the X server → the first step's pixel in the window", p.to_shown, fine_ms);
+    const Spread shown =
+        table.add(name + ": key at the X server → the first step's area changed in the window",
+                  p.to_shown, fine_ms);
     table.add(name + ": resolution of that (the read-back before saw nothing yet)",
               p.shown_resolution, fine_ms);
     summary.add("key press → first step, " + name,
                 "less xdotool: median " + fine_ms(less.median) + ", max " + fine_ms(less.max) +
                     "; raw: median " + fine_ms(raw.median) + ", max " + fine_ms(raw.max) +
-                    "; to its pixels in the window: median " + fine_ms(shown.median) + ", max " +
-                    fine_ms(shown.max),
+                    "; to its area changed in the window: median " + fine_ms(shown.median) +
+                    ", max " + fine_ms(shown.max),
                 "under 16.7 ms (one refresh at 60 Hz), every press",
                 less.max < key_latency_goal_ms);
   };
