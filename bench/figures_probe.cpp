@@ -918,7 +918,130 @@ void tour(int runs, const std::filesystem::path& kuimaru, const std::filesystem:
       "usage: figures_probe [--summary FILE] first-picture RUNS KUIMARU\n"
       "       figures_probe [--summary FILE] keys CYCLES KUIMARU\n"
       "       figures_probe [--summary FILE] idle RUNS SECONDS KUIMARU\n"
-      "       figures_probe [--summary FILE] tour RUNS KUIMARU FOLDER");
+      "       figures_probe [--summary FILE] tour RUNS KUIMARU FOLDER\n"
+      "       figures_probe [--summary FILE] starts RUNS KUIMARU BASELINE FOLDER");
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Starts side by side with their baselines
+
+// The wall time from the spawn of `command` to its end, which must be clean; what it writes
+// goes to `log`.
+double ms_to_end(const std::vector<std::string>& command, const std::filesystem::path& log) {
+  const auto process = start(command, {.log = log});
+  const Ended ended = process->wait_for_end();
+  expect_clean_end(ended, command.front().c_str());
+  return ms_between(process->started_at(), ended.at);
+}
+
+// A program's standard output, read a line at a time as it comes.
+class LineReader {
+ public:
+  explicit LineReader(const std::vector<std::string>& command)
+      : process_(start(command, {.descriptors = {{out_.input(), 1}}})) {
+    out_.close_input();
+  }
+  // When the line `line` was read; the end of its output before it is a failure.
+  Clock::time_point await(const std::string& line) {
+    for (;;) {
+      for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+        const std::string got = partial_.substr(0, end);
+        partial_.erase(0, end + 1);
+        if (got == line || got.ends_with("] " + line)) {
+          matched_ = got;
+          return read_at_;
+        }
+      }
+      pollfd ready{out_.output(), POLLIN, 0};
+      if (::poll(&ready, 1, int(patience.count() * 1000)) != 1)
+        throw Failure("no line \"" + line + "\" in time");
+      char buffer[4096];
+      const auto got = ::read(out_.output(), buffer, sizeof buffer);
+      read_at_ = Clock::now();
+      if (got <= 0) throw Failure("the output ended before \"" + line + "\"");
+      partial_.append(buffer, std::size_t(got));
+    }
+  }
+  const std::string& matched() const { return matched_; }
+  // Ends the program with SIGTERM, which it must take as a clean end.
+  void end() { expect_clean_end(process_->wait_for_end(SIGTERM), "the window's program"); }
+  Clock::time_point started_at() const { return process_->started_at(); }
+
+ private:
+  Pipe out_;
+  std::unique_ptr<Process> process_;
+  std::string partial_, matched_;
+  Clock::time_point read_at_;
+};
+
+// The program's own clock (--trace-time) of a trace line "[ms] text".
+double program_ms(const std::string& line) {
+  return std::stod(line.substr(1));
+}
+
+void starts(int runs, const std::filesystem::path& kuimaru, const std::filesystem::path& baseline,
+            const std::filesystem::path& folder, const Summary& summary) {
+  const std::filesystem::path script = folder / "tour.script", trace = folder / "start.trace";
+  std::ofstream(script) << tour_script();
+  const std::vector<std::string> tour{kuimaru.string(), "--headless",   "--pause-unit-ms", "0",
+                                      "--script",       script.string()};
+  std::vector<std::string> traced_tour = tour;
+  traced_tour.insert(traced_tour.end(), {"--trace", trace.string()});
+  const bool window = std::getenv("DISPLAY") != nullptr;
+  std::vector<double> truth, version, plain, traced, bare, first, drift;
+  // In turn, each round running each once (A B A B), after one round that warms the caches.
+  for (int run = -1; run < runs; ++run) {
+    const auto keep = [run](std::vector<double>& into, double value) {
+      if (run >= 0) into.push_back(value);
+    };
+    const std::filesystem::path log = folder / "start.log";
+    keep(truth, ms_to_end({"/bin/true"}, log));
+    keep(version, ms_to_end({kuimaru.string(), "--version"}, log));
+    keep(plain, ms_to_end(tour, log));
+    keep(traced, ms_to_end(traced_tour, log));
+    if (!window) continue;
+    LineReader bare_window({baseline.string()});
+    keep(bare, ms_between(bare_window.started_at(), bare_window.await("shown")));
+    bare_window.end();
+    LineReader program({kuimaru.string(), "--scale", "1", "--trace", "-", "--trace-time"});
+    program.await("state Opening");
+    const double opening_ms = program_ms(program.matched());
+    keep(first, ms_between(program.started_at(), program.await("wait 200")));
+    program.await("state MainMenuDrawing");
+    keep(drift, program_ms(program.matched()) - opening_ms - 3200);
+    program.end();
+  }
+  SpreadTable table("rounds, each program once in turn");
+  const auto row = [&](const std::string& what, const std::vector<double>& values) {
+    return table.add(what, values, fine_ms).median;
+  };
+  const double true_ms = row("`/bin/true` to its end", truth);
+  const double version_ms = row("`kuimaru --version` to its end", version);
+  const double plain_ms = row("headless tour, no trace, to its end", plain);
+  const double traced_ms = row("headless tour with `--trace FILE`, to its end", traced);
+  const auto ratio = [](double a, double b) { return fixed(a / b, 2) + " ×"; };
+  summary.add("`kuimaru --version` / `/bin/true`",
+              fine_ms(version_ms) + " / " + fine_ms(true_ms) + " = " + ratio(version_ms, true_ms));
+  summary.add("headless tour / `/bin/true`",
+              fine_ms(plain_ms) + " / " + fine_ms(true_ms) + " = " + ratio(plain_ms, true_ms),
+              "at most 5 ×", plain_ms <= 5 * true_ms);
+  summary.add("headless tour with `--trace FILE` / without",
+              fine_ms(traced_ms) + " / " + fine_ms(plain_ms) + " = " + ratio(traced_ms, plain_ms),
+              "at most 1.1 ×", traced_ms <= 1.1 * plain_ms);
+  if (window) {
+    const double bare_ms = row("minimal SDL2 window program: spawn → `shown` read", bare);
+    const double first_ms = row("kuimaru: spawn → the first picture's `wait 200` read", first);
+    const double drift_ms =
+        row("kuimaru: the opening's end (`state MainMenuDrawing`) less its 320 pause units of "
+            "10 ms, from `state Opening`, on its own clock",
+            drift);
+    summary.add("first picture in the window / minimal SDL2 window program",
+                fine_ms(first_ms) + " / " + fine_ms(bare_ms) + " = " + ratio(first_ms, bare_ms),
+                "at most 0.8 ×", first_ms <= 0.8 * bare_ms);
+    summary.add("pause drift over the opening's 320 pause units (3200 ms)",
+                "median " + fine_ms(drift_ms), "-", std::nullopt);
+  }
+  table.print();
 }
 
 int count(const std::string& word) {
@@ -947,6 +1070,8 @@ int main(int argc, char** argv) {
       keys(count(words[1]), words[2], summary);
     } else if (words.size() == 4 && words[0] == "idle") {
       idle(count(words[1]), count(words[2]), words[3], summary);
+    } else if (words.size() == 5 && words[0] == "starts") {
+      starts(count(words[1]), words[2], words[3], words[4], summary);
     } else if (words.size() == 4 && words[0] == "tour") {
       tour(count(words[1]), words[2], words[3], summary);
     } else {
