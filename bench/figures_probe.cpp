@@ -618,7 +618,7 @@ struct PressTimes {
   double to_taken_ms;   // from there to `press F<n> taken` read
   double to_step_ms;    // from there to the action's first step read
   double raw_ms;        // xdotool spawned to the action's first step read
-  double to_shown_ms;   // from the key at the server to the first step's pixels in the window
+  double to_shown_ms;   // from the key at the server to the first step's area changed in the window
   double shown_resolution_ms;
 };
 
@@ -634,37 +634,19 @@ struct Presses {
   }
 };
 
-// A pixel that the step `box` (an outline) or `boxf` x1 y1 x2 y2 c turns from another colour
-// into c: read back alone it is cheap, and it shows the step as soon as the show puts it.
-// The colour comes from the default palette: the first steps of the key actions draw in 15,
-// and entry 1, which the program redefines, is not taken.
-struct Change {
-  PixelRect at;
-  Pixel colour;
-};
-
-Change first_change(const std::string& step, const std::vector<Pixel>& before) {
+// The area of the step `box` or `boxf` x1 y1 x2 y2 c. The window shows a long run of drawing
+// at most once per refresh, so the step itself may never be seen there: the next steps can
+// cover it before the show. What the user sees first is the area changed from what it was.
+PixelRect step_area(const std::string& step) {
   std::istringstream words(step);
   std::string verb;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  int colour = 0;
-  if (words >> verb >> x1 >> y1 >> x2 >> y2 >> colour && (verb == "box" || verb == "boxf") &&
-      colour >= 0 && colour < console::palette_size && colour != 1) {
-    const Pixel value = console::pack(console::default_palette[std::size_t(colour)]);
-    const auto round = [](double v) { return int(std::lround(v)); };
-    const int left = std::max(0, round(std::min(x1, x2))),
-              top = std::max(0, round(std::min(y1, y2)));
-    const int right = std::min(console::picture_width - 1, round(std::max(x1, x2)));
-    const int bottom = std::min(console::picture_height - 1, round(std::max(y1, y2)));
-    for (int y = top; y <= bottom; ++y) {
-      for (int x = left; x <= right; ++x) {
-        const bool drawn = verb == "boxf" || y == top || y == bottom || x == left || x == right;
-        if (drawn && before[std::size_t(y) * console::picture_width + std::size_t(x)] != value)
-          return {{x, y, x + 1, y + 1}, value};
-      }
-    }
-  }
-  throw Failure("no pixel to watch for the step \"" + step + "\"");
+  if (!(words >> verb >> x1 >> y1 >> x2 >> y2) || (verb != "box" && verb != "boxf"))
+    throw Failure("no area to watch for the step \"" + step + "\"");
+  const auto round = [](double v) { return int(std::lround(v)); };
+  return {std::max(0, round(std::min(x1, x2))), std::max(0, round(std::min(y1, y2))),
+          std::min(console::picture_width, round(std::max(x1, x2)) + 1),
+          std::min(console::picture_height, round(std::max(y1, y2)) + 1)};
 }
 
 Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string& key,
@@ -687,10 +669,10 @@ PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) 
     return line == "press " + key + " taken";
   });
   const auto step = program.await("the first step after " + key, is_step);
-  const Change change = first_change(step.text, before);
+  const PixelRect area = step_area(step.text);
+  const std::vector<Pixel> unchanged = part_of(before, area);
   const Sighting shown = watch(
-      x, program, window, change.at,
-      [&](const auto& pixels) { return pixels == std::vector<Pixel>{change.colour}; }, step.at);
+      x, program, window, area, [&](const auto& pixels) { return pixels != unchanged; }, step.at);
   const auto at_server = key_at_server(x, program, key, spawned);
   expect_clean_end(xdotool->wait_for_end(), "xdotool");
   return {ms_between(spawned, at_server),    ms_between(at_server, taken.at),
@@ -758,15 +740,16 @@ void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summa
                   p.to_step, fine_ms);
     const Spread raw =
         table.add(name + ": xdotool spawned → first step read (raw)", p.raw, fine_ms);
-    const Spread shown = table.add(
-        name + ": key at the X server → the first step's pixel in the window", p.to_shown, fine_ms);
+    const Spread shown =
+        table.add(name + ": key at the X server → the first step's area changed in the window",
+                  p.to_shown, fine_ms);
     table.add(name + ": resolution of that (the read-back before saw nothing yet)",
               p.shown_resolution, fine_ms);
     summary.add("key press → first step, " + name,
                 "less xdotool: median " + fine_ms(less.median) + ", max " + fine_ms(less.max) +
                     "; raw: median " + fine_ms(raw.median) + ", max " + fine_ms(raw.max) +
-                    "; to its pixels in the window: median " + fine_ms(shown.median) + ", max " +
-                    fine_ms(shown.max),
+                    "; to its area changed in the window: median " + fine_ms(shown.median) +
+                    ", max " + fine_ms(shown.max),
                 "under 16.7 ms (one refresh at 60 Hz), every press",
                 less.max < key_latency_goal_ms);
   };
@@ -935,7 +918,130 @@ void tour(int runs, const std::filesystem::path& kuimaru, const std::filesystem:
       "usage: figures_probe [--summary FILE] first-picture RUNS KUIMARU\n"
       "       figures_probe [--summary FILE] keys CYCLES KUIMARU\n"
       "       figures_probe [--summary FILE] idle RUNS SECONDS KUIMARU\n"
-      "       figures_probe [--summary FILE] tour RUNS KUIMARU FOLDER");
+      "       figures_probe [--summary FILE] tour RUNS KUIMARU FOLDER\n"
+      "       figures_probe [--summary FILE] starts RUNS KUIMARU BASELINE FOLDER");
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Starts side by side with their baselines
+
+// The wall time from the spawn of `command` to its end, which must be clean; what it writes
+// goes to `log`.
+double ms_to_end(const std::vector<std::string>& command, const std::filesystem::path& log) {
+  const auto process = start(command, {.log = log});
+  const Ended ended = process->wait_for_end();
+  expect_clean_end(ended, command.front().c_str());
+  return ms_between(process->started_at(), ended.at);
+}
+
+// A program's standard output, read a line at a time as it comes.
+class LineReader {
+ public:
+  explicit LineReader(const std::vector<std::string>& command)
+      : process_(start(command, {.descriptors = {{out_.input(), 1}}})) {
+    out_.close_input();
+  }
+  // When the line `line` was read; the end of its output before it is a failure.
+  Clock::time_point await(const std::string& line) {
+    for (;;) {
+      for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+        const std::string got = partial_.substr(0, end);
+        partial_.erase(0, end + 1);
+        if (got == line || got.ends_with("] " + line)) {
+          matched_ = got;
+          return read_at_;
+        }
+      }
+      pollfd ready{out_.output(), POLLIN, 0};
+      if (::poll(&ready, 1, int(patience.count() * 1000)) != 1)
+        throw Failure("no line \"" + line + "\" in time");
+      char buffer[4096];
+      const auto got = ::read(out_.output(), buffer, sizeof buffer);
+      read_at_ = Clock::now();
+      if (got <= 0) throw Failure("the output ended before \"" + line + "\"");
+      partial_.append(buffer, std::size_t(got));
+    }
+  }
+  const std::string& matched() const { return matched_; }
+  // Ends the program with SIGTERM, which it must take as a clean end.
+  void end() { expect_clean_end(process_->wait_for_end(SIGTERM), "the window's program"); }
+  Clock::time_point started_at() const { return process_->started_at(); }
+
+ private:
+  Pipe out_;
+  std::unique_ptr<Process> process_;
+  std::string partial_, matched_;
+  Clock::time_point read_at_;
+};
+
+// The program's own clock (--trace-time) of a trace line "[ms] text".
+double program_ms(const std::string& line) {
+  return std::stod(line.substr(1));
+}
+
+void starts(int runs, const std::filesystem::path& kuimaru, const std::filesystem::path& baseline,
+            const std::filesystem::path& folder, const Summary& summary) {
+  const std::filesystem::path script = folder / "tour.script", trace = folder / "start.trace";
+  std::ofstream(script) << tour_script();
+  const std::vector<std::string> tour{kuimaru.string(), "--headless",   "--pause-unit-ms", "0",
+                                      "--script",       script.string()};
+  std::vector<std::string> traced_tour = tour;
+  traced_tour.insert(traced_tour.end(), {"--trace", trace.string()});
+  const bool window = std::getenv("DISPLAY") != nullptr;
+  std::vector<double> truth, version, plain, traced, bare, first, drift;
+  // In turn, each round running each once (A B A B), after one round that warms the caches.
+  for (int run = -1; run < runs; ++run) {
+    const auto keep = [run](std::vector<double>& into, double value) {
+      if (run >= 0) into.push_back(value);
+    };
+    const std::filesystem::path log = folder / "start.log";
+    keep(truth, ms_to_end({"/bin/true"}, log));
+    keep(version, ms_to_end({kuimaru.string(), "--version"}, log));
+    keep(plain, ms_to_end(tour, log));
+    keep(traced, ms_to_end(traced_tour, log));
+    if (!window) continue;
+    LineReader bare_window({baseline.string()});
+    keep(bare, ms_between(bare_window.started_at(), bare_window.await("shown")));
+    bare_window.end();
+    LineReader program({kuimaru.string(), "--scale", "1", "--trace", "-", "--trace-time"});
+    program.await("state Opening");
+    const double opening_ms = program_ms(program.matched());
+    keep(first, ms_between(program.started_at(), program.await("wait 200")));
+    program.await("state MainMenuDrawing");
+    keep(drift, program_ms(program.matched()) - opening_ms - 3200);
+    program.end();
+  }
+  SpreadTable table("rounds, each program once in turn");
+  const auto row = [&](const std::string& what, const std::vector<double>& values) {
+    return table.add(what, values, fine_ms).median;
+  };
+  const double true_ms = row("`/bin/true` to its end", truth);
+  const double version_ms = row("`kuimaru --version` to its end", version);
+  const double plain_ms = row("headless tour, no trace, to its end", plain);
+  const double traced_ms = row("headless tour with `--trace FILE`, to its end", traced);
+  const auto ratio = [](double a, double b) { return fixed(a / b, 2) + " ×"; };
+  summary.add("`kuimaru --version` / `/bin/true`",
+              fine_ms(version_ms) + " / " + fine_ms(true_ms) + " = " + ratio(version_ms, true_ms));
+  summary.add("headless tour / `/bin/true`",
+              fine_ms(plain_ms) + " / " + fine_ms(true_ms) + " = " + ratio(plain_ms, true_ms),
+              "at most 5 ×", plain_ms <= 5 * true_ms);
+  summary.add("headless tour with `--trace FILE` / without",
+              fine_ms(traced_ms) + " / " + fine_ms(plain_ms) + " = " + ratio(traced_ms, plain_ms),
+              "at most 1.1 ×", traced_ms <= 1.1 * plain_ms);
+  if (window) {
+    const double bare_ms = row("minimal SDL2 window program: spawn → `shown` read", bare);
+    const double first_ms = row("kuimaru: spawn → the first picture's `wait 200` read", first);
+    const double drift_ms =
+        row("kuimaru: the opening's end (`state MainMenuDrawing`) less its 320 pause units of "
+            "10 ms, from `state Opening`, on its own clock",
+            drift);
+    summary.add("first picture in the window / minimal SDL2 window program",
+                fine_ms(first_ms) + " / " + fine_ms(bare_ms) + " = " + ratio(first_ms, bare_ms),
+                "at most 0.8 ×", first_ms <= 0.8 * bare_ms);
+    summary.add("pause drift over the opening's 320 pause units (3200 ms)",
+                "median " + fine_ms(drift_ms), "-", std::nullopt);
+  }
+  table.print();
 }
 
 int count(const std::string& word) {
@@ -964,6 +1070,8 @@ int main(int argc, char** argv) {
       keys(count(words[1]), words[2], summary);
     } else if (words.size() == 4 && words[0] == "idle") {
       idle(count(words[1]), count(words[2]), words[3], summary);
+    } else if (words.size() == 5 && words[0] == "starts") {
+      starts(count(words[1]), words[2], words[3], words[4], summary);
     } else if (words.size() == 4 && words[0] == "tour") {
       tour(count(words[1]), words[2], words[3], summary);
     } else {

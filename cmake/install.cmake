@@ -14,6 +14,11 @@ if(WIN32)
 else()
   install(TARGETS kuimaru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(installed_program "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:kuimaru>")
+  # The window's module, where the program looks for it: lib/kuimaru/ beside its bin/. The
+  # folder is the program's own, so it is not the multiarch library folder.
+  install(TARGETS kuimaru_window_module LIBRARY DESTINATION lib/kuimaru)
+  set(installed_window_module
+      "\${CMAKE_INSTALL_PREFIX}/lib/kuimaru/$<TARGET_FILE_NAME:kuimaru_window_module>")
 
   # The menu entry names the installed program by its absolute path, so that it starts
   # whether or not the prefix is on the session's PATH. The path is the final one
@@ -61,6 +66,11 @@ endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_STRIP)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}${installed_program}\"
                                 COMMAND_ERROR_IS_FATAL ANY)")
+  if(NOT WIN32)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                                          \"\$ENV{DESTDIR}${installed_window_module}\"
+                                  COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
 endif()
 
 # `cmake --build <dir> --target uninstall` removes what the last install put in place.

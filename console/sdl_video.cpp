@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "console/x11_errors.hpp"
 
@@ -18,6 +19,32 @@ std::string display_tried() {
 void add_reason(std::string& reasons, const std::string& reason) {
   reasons += (reasons.empty() ? "" : "; ") + reason;
 }
+
+// SDL's X11 start sets the locale from the environment to open an input method, and Xlib then
+// parses that locale's Compose table: half a megabyte of text for a UTF-8 locale, though the
+// window reads nothing but function keys. For the start the environment names the C locale,
+// whose table is empty; it is put back as it was at once, while this is still the program's
+// only thread, so that the user's settings stay untouched and a started program inherits them.
+// The program's own locale is not changed: SDL puts back the one it found.
+class CLocaleForTheStart {
+ public:
+  CLocaleForTheStart() {
+    if (const char* set = std::getenv(variable)) previous_ = set;
+    ::setenv(variable, "C", 1);
+  }
+  ~CLocaleForTheStart() {
+    if (previous_)
+      ::setenv(variable, previous_->c_str(), 1);
+    else
+      ::unsetenv(variable);
+  }
+  CLocaleForTheStart(const CLocaleForTheStart&) = delete;
+  CLocaleForTheStart& operator=(const CLocaleForTheStart&) = delete;
+
+ private:
+  static constexpr const char* variable = "LC_ALL";
+  std::optional<std::string> previous_;
+};
 
 }  // namespace
 
@@ -63,6 +90,7 @@ std::optional<std::string> SdlVideo::start_on_a_screen() {
 }
 
 bool SdlVideo::init() {
+  const CLocaleForTheStart c_locale;
   started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return started_;
 }

@@ -2,12 +2,21 @@
 // own as a user starts it, driven by real key presses, and compared pixel for pixel with its
 // own headless run at the same moments.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -55,6 +64,7 @@ class WindowProgram : public testing::XDisplayTest {
     folder_ = fs::canonical(testing::fresh_folder(
         std::string("window-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::copy_file(testing::kuimaru_executable(), folder_ / "kuimaru");
+    fs::copy_file(KUIMARU_WINDOW_MODULE, folder_ / "kuimaru-window.so");
   }
   void TearDown() override {
     if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
@@ -75,16 +85,18 @@ class WindowProgram : public testing::XDisplayTest {
 };
 
 // Into the intersection category and back, then the coordinate area starts the program next to
-// the executable in this one's place.
+// the executable in this one's place, with the environment that kuimaru was given.
 TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   const fs::path note = folder_ / "note";
   const fs::path area_program = folder_ / "KAZEMIRO.exe";
-  testing::write_executable(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + note.string() +
-                                              ".part'\nmv '" + note.string() + ".part' '" +
-                                              note.string() + "'\n");
+  testing::write_executable(area_program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$LC_ALL\" > '" +
+                                              note.string() + ".part'\nmv '" + note.string() +
+                                              ".part' '" + note.string() + "'\n");
   const testing::IntersectionAndBack tour(folder_);
 
-  WindowRun program(window_run(), {"--scale", "1"});
+  testing::WindowRunOptions run = window_run();
+  run.start.insert(run.start.begin(), {"env", "LC_ALL=C.UTF-8"});
+  WindowRun program(run, {"--scale", "1"});
   ASSERT_TRUE(program.process().started()) << program.process().failure();
   auto at = program.await(main_menu_printed(), 0);
   ASSERT_TRUE(at);
@@ -95,8 +107,8 @@ TEST_F(WindowProgram, ShowsWhatTheHeadlessRunShowsAndStartsTheAreaProgram) {
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 
   testing::wait_for_file(note);
-  EXPECT_EQ(testing::file_text(note), area_program.string() + "\n")
-      << "the area program did not run";
+  EXPECT_EQ(testing::file_text(note), area_program.string() + "\nC.UTF-8\n")
+      << "the area program did not run, or not with kuimaru's environment";
 }
 
 // A closing entry ends on the closing screen, which stays until the window is closed.
@@ -147,6 +159,137 @@ TEST_F(WindowProgram, EachEndSignalEndsItWithExitZero) {
       program.process().signal(signal);
       EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
     }
+  }
+}
+
+// A display on a TCP port of this machine that leads to the test's X server, the connections
+// it accepts held until `release` and then passed on in both directions, until `~` ends it.
+class HeldDisplay {
+ public:
+  HeldDisplay() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // X display n listens on port 6000 + n.
+    for (number_ = 100; number_ < 200; ++number_) {
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<std::uint16_t>(6000 + number_));
+      if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    }
+    if (number_ == 200 || ::listen(listener_, 8) != 0) number_ = -1;
+    if (::pipe2(stop_, O_CLOEXEC) != 0) number_ = -1;
+  }
+  ~HeldDisplay() {
+    if (forwarder_.joinable()) {
+      [[maybe_unused]] const auto written = ::write(stop_[1], "", 1);
+      forwarder_.join();
+    }
+    close_connections();
+    for (const int descriptor : {listener_, stop_[0], stop_[1]}) ::close(descriptor);
+  }
+  HeldDisplay(const HeldDisplay&) = delete;
+  HeldDisplay& operator=(const HeldDisplay&) = delete;
+
+  // The DISPLAY that names it; empty when no port could be taken.
+  std::string name() const { return number_ < 0 ? "" : "127.0.0.1:" + std::to_string(number_); }
+
+  // Whether a client has connected within the deadline.
+  bool await_client() {
+    pollfd incoming{listener_, POLLIN, 0};
+    if (::poll(&incoming, 1, static_cast<int>(testing::patience.count() * 1000)) != 1) return false;
+    accept_one();
+    return true;
+  }
+
+  // From now on every connection is passed on to the test's X server.
+  void release() {
+    forwarder_ = std::thread([this] { forward(); });
+  }
+
+ private:
+  void accept_one() {
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string display = std::getenv("DISPLAY");
+    const std::string path = "/tmp/.X11-unix/X" + display.substr(display.find(':') + 1);
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(server);
+      ::close(client);
+      return;
+    }
+    pairs_.push_back({client, server});
+  }
+
+  void forward() {
+    for (;;) {
+      std::vector<pollfd> watched{{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+      for (const auto& [client, server] : pairs_) {
+        watched.push_back({client, POLLIN, 0});
+        watched.push_back({server, POLLIN, 0});
+      }
+      if (::poll(watched.data(), watched.size(), -1) < 0) continue;
+      if (watched[0].revents) break;
+      if (watched[1].revents) accept_one();
+      for (std::size_t i = 2; i < watched.size(); ++i) {
+        if (!watched[i].revents) continue;
+        auto& pair = pairs_[(i - 2) / 2];
+        const int from = watched[i].fd, to = from == pair[0] ? pair[1] : pair[0];
+        // A connection that one side ends is ended for both.
+        if (!pass_on(from, to)) {
+          ::close(pair[0]);
+          ::close(pair[1]);
+          pairs_.erase(pairs_.begin() + std::ptrdiff_t((i - 2) / 2));
+          break;
+        }
+      }
+    }
+  }
+
+  void close_connections() {
+    for (const auto& [client, server] : pairs_) {
+      ::close(client);
+      ::close(server);
+    }
+    pairs_.clear();
+  }
+
+  // Whether what `from` had to read has reached `to`.
+  static bool pass_on(int from, int to) {
+    char buffer[65536];
+    const auto got = ::read(from, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    for (ssize_t sent = 0, put; sent < got; sent += put) {
+      put = ::send(to, buffer + sent, std::size_t(got - sent), MSG_NOSIGNAL);
+      if (put <= 0) return false;
+    }
+    return true;
+  }
+
+  int listener_ = -1;
+  int number_ = -1;
+  int stop_[2] = {-1, -1};
+  std::vector<std::array<int, 2>> pairs_;
+  std::thread forwarder_;
+};
+
+// A signal that comes while the window is still being opened (the program waits for the X
+// server's answer to its connection) ends the program with exit 0 once the window is up.
+TEST_F(WindowProgram, AnEndSignalDuringTheStartEndsItWithExitZero) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    HeldDisplay display;
+    ASSERT_NE(display.name(), "") << "no free port for a display";
+    testing::WindowRunOptions run = window_run();
+    run.start.insert(run.start.begin(), {"env", "DISPLAY=" + display.name()});
+    WindowRun program(run, {"--scale", "1"});
+    ASSERT_TRUE(program.process().started()) << program.process().failure();
+    ASSERT_TRUE(display.await_client()) << program.output();
+    program.process().signal(signal);
+    display.release();
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
   }
 }
 

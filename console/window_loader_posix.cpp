@@ -1,0 +1,59 @@
+// The program's way to its window: the window module, loaded on the first opening.
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "console/program_start.hpp"
+#include "console/utf8_path.hpp"
+#include "console/window_module.hpp"
+
+namespace kuimaru::console {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path window_module_path() {
+  const fs::path own = own_directory();
+  const fs::path beside = own / window_module_file;
+  std::error_code error;
+  if (fs::exists(beside, error)) return beside;
+  return (own / window_module_folder / window_module_file).lexically_normal();
+}
+
+// The module's entry, or the reason why it cannot be used.
+struct Entry {
+  OpenWindowEntry* open = nullptr;
+  std::string error;
+};
+
+Entry load_window_module() {
+  const fs::path module = window_module_path();
+  const std::string name = utf8_string(module);
+  // Kept loaded for the rest of the run: the window's code runs until the program ends. Its
+  // own symbols stay local to it.
+  void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) return {nullptr, "the window module cannot be loaded: " + std::string(::dlerror())};
+  const auto* version = static_cast<const char*>(::dlsym(handle, window_module_version_symbol));
+  if (!version || std::strcmp(version, KUIMARU_VERSION) != 0) {
+    return {nullptr, name + " is not the window module of kuimaru " KUIMARU_VERSION};
+  }
+  auto* open = reinterpret_cast<OpenWindowEntry*>(::dlsym(handle, window_module_open_symbol));
+  if (!open) return {nullptr, name + " has no " + window_module_open_symbol};
+  return {open, {}};
+}
+
+}  // namespace
+
+OpenedWindow open_window(const WindowOptions& options) {
+  static const Entry entry = load_window_module();
+  if (!entry.open) return {nullptr, entry.error};
+  OpenedWindow opened;
+  entry.open(options, opened);
+  return opened;
+}
+
+}  // namespace kuimaru::console

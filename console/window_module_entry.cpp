@@ -1,0 +1,22 @@
+// The window module's entry points, the only symbols it exports.
+
+#include <type_traits>
+
+#include "console/window_module.hpp"
+
+#define KUIMARU_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+KUIMARU_EXPORT extern const char kuimaru_window_version[];
+const char kuimaru_window_version[] = KUIMARU_VERSION;
+
+KUIMARU_EXPORT void kuimaru_open_window(const kuimaru::console::WindowOptions& options,
+                                        kuimaru::console::OpenedWindow& opened) {
+  opened = kuimaru::console::open_window(options);
+}
+
+}  // extern "C"
+
+static_assert(std::is_same_v<decltype(kuimaru_open_window), kuimaru::console::OpenWindowEntry>,
+              "the program calls the entry through this type");
