@@ -285,5 +285,89 @@ TEST_F(WineWindow, AResizedWindowShowsTheScreenCentredOnBlack) {
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 }
 
+// Whether the window stands at `expected`, as the X server holds it.
+bool stands_at(const std::string& window, const testing::Geometry& expected) {
+  const auto at = testing::root_geometry(window);
+  return at && at->x == expected.x && at->y == expected.y && at->width == expected.width &&
+         at->height == expected.height;
+}
+
+// Waits until the window stands at `place` and shows `expected` but for `ignored`; the
+// difference left, or where the window stands instead.
+std::string await_shown(const std::string& window, const testing::Geometry& place,
+                        const testing::Capture& expected,
+                        const std::vector<testing::Point>& ignored) {
+  std::string left;
+  testing::wait_until([&] {
+    if (!stands_at(window, place)) {
+      const auto at = testing::root_geometry(window);
+      left = at ? "the window stands at " + std::to_string(at->x) + ", " + std::to_string(at->y) +
+                      " " + std::to_string(at->width) + " x " + std::to_string(at->height)
+                : "the window has no geometry";
+      return false;
+    }
+    left = testing::difference(testing::capture_window(window), expected, ignored);
+    return left.empty();
+  });
+  return left;
+}
+
+// F11 and Alt+Enter each make the window a frameless one over the whole screen, the screen
+// scaled and centred on black: 1280 x 1024 takes it at twice its size, exactly, with 80 rows
+// of black above and below. The same key brings the window back where it was, at its size.
+// --fullscreen starts it so. None of the keys is a press.
+TEST_F(WineWindow, F11AndAltEnterSwitchFullscreenAndBack) {
+  run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
+  const testing::Capture screen = console::read_png(shot("main-menu"));
+  std::vector<testing::Point> ignored_full, ignored_windowed;
+  const testing::Capture full = centred_on_black(screen, 1280, 1024, 2, 0, 80, ignored_full);
+  const testing::Capture windowed =
+      centred_on_black(screen, screen.width, screen.height, 1, 0, 0, ignored_windowed);
+  const testing::Geometry whole_screen{0, 0, 1280, 1024};
+  const auto no_press_after = [](const WindowRun& program, std::size_t line) {
+    const auto trace = program.trace();
+    return std::none_of(trace.begin() + static_cast<std::ptrdiff_t>(line), trace.end(),
+                        [](const TraceLine& text) { return text.text.starts_with("press"); });
+  };
+
+  {
+    WindowRun program(window_run(), {"--scale", "1"});
+    const auto menu_printed = start_to_main_menu(program);
+    ASSERT_TRUE(menu_printed);
+    const auto before = testing::root_geometry(program.window());
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->width, screen.width);
+    ASSERT_EQ(before->height, screen.height);
+    for (const char* key : {"F11", "alt+Return"}) {
+      SCOPED_TRACE(key);
+      ASSERT_EQ(testing::focus(program.window()), "");
+      ASSERT_EQ(program.press(key), "");
+      EXPECT_EQ(await_shown(program.window(), whole_screen, full, ignored_full), "")
+          << "not fullscreen";
+      ASSERT_EQ(testing::focus(program.window()), "");
+      ASSERT_EQ(program.press(key), "");
+      EXPECT_EQ(await_shown(program.window(), *before, windowed, ignored_windowed), "")
+          << "not back as it was";
+    }
+    EXPECT_TRUE(no_press_after(program, *menu_printed)) << "a key was taken as a press";
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+
+  WindowRun program(window_run(), {"--scale", "1", "--fullscreen"});
+  const auto menu_printed = start_to_main_menu(program);
+  ASSERT_TRUE(menu_printed);
+  EXPECT_EQ(await_shown(program.window(), whole_screen, full, ignored_full), "")
+      << "--fullscreen did not start it fullscreen";
+  ASSERT_EQ(program.press("F11"), "");
+  EXPECT_TRUE(testing::wait_until([&] {
+    const auto at = testing::root_geometry(program.window());
+    return at && at->width == screen.width && at->height == screen.height;
+  })) << "F11 did not bring the window of --scale 1";
+  EXPECT_TRUE(no_press_after(program, *menu_printed)) << "a key was taken as a press";
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
 }  // namespace
 }  // namespace kuimaru
