@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console/picture.hpp"
+#include "console/window_layout.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/window_run.hpp"
@@ -51,8 +53,7 @@ class WineWindow : public testing::XDisplayTest {
     if (made.status != 0) prefix_failure_ = "wineboot could not make the prefix: " + made.output;
   }
   static void TearDownTestSuite() {
-    // Ends this prefix's server and whatever it still runs, then the X server.
-    testing::run({(fs::path(KUIMARU_WINE).parent_path() / "wineserver").string(), "--kill"});
+    end_wine_server();
     fs::remove_all(prefix_);
     XDisplayTest::TearDownTestSuite();
   }
@@ -98,6 +99,12 @@ class WineWindow : public testing::XDisplayTest {
       return std::nullopt;
     }
     return at;
+  }
+
+  // Ends this prefix's server and whatever it still runs. Wine keeps the screen's size as its
+  // server found it, so that a program on another X server needs a server of its own.
+  static void end_wine_server() {
+    testing::run({(fs::path(KUIMARU_WINE).parent_path() / "wineserver").string(), "--kill"});
   }
 
   fs::path folder_;
@@ -365,6 +372,44 @@ TEST_F(WineWindow, F11AndAltEnterSwitchFullscreenAndBack) {
     return at && at->width == screen.width && at->height == screen.height;
   })) << "F11 did not bring the window of --scale 1";
   EXPECT_TRUE(no_press_after(program, *menu_printed)) << "a key was taken as a press";
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
+// On a 1366 x 768 screen no whole factor above 1 fits: fullscreen, the screen fills its height,
+// sharply scaled, centred on black.
+TEST_F(WineWindow, FullscreenOnAScreenNoWholeFactorFitsIsSharplyScaled) {
+  constexpr int width = 1366, height = 768;
+  run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
+  const testing::Capture screen = console::read_png(shot("main-menu"));
+  const console::SharpScaling scaling(console::proportional_fill(width, height));
+  const console::ScaledArea& fill = scaling.fill();
+  ASSERT_GT(fill.x, 0);
+  ASSERT_EQ(fill.height, height);
+  testing::Capture full{width, height, std::vector<console::Pixel>(std::size_t{width} * height)};
+  scaling.draw(screen.pixels.data(), {fill.x, fill.y, fill.x + fill.width, fill.y + fill.height},
+               reinterpret_cast<std::byte*>(full.pixels.data() + fill.x),
+               std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(console::Pixel)});
+  // The window pixels that the eye highlights' pixels take part in, a pixel more each side.
+  std::vector<testing::Point> ignored;
+  const double factor = double(fill.height) / console::picture_height;
+  for (const auto& point : testing::eye_highlights()) {
+    for (int y = int(point.y * factor) - 1; y <= int((point.y + 1) * factor) + 1; ++y) {
+      for (int x = int(point.x * factor) - 1; x <= int((point.x + 1) * factor) + 1; ++x)
+        ignored.push_back({fill.x + x, fill.y + y});
+    }
+  }
+
+  const testing::XServer small_screen(width, height, testing::WindowManager::Absent);
+  ASSERT_EQ(small_screen.failure(), "");
+  // Wine's server for this screen, ended before the screen goes, for the tests after.
+  end_wine_server();
+  const struct WineServerOfThisScreen {
+    ~WineServerOfThisScreen() { end_wine_server(); }
+  } wine_server_of_this_screen;
+  WindowRun program(window_run(), {"--fullscreen"});
+  ASSERT_TRUE(start_to_main_menu(program));
+  EXPECT_EQ(await_shown(program.window(), {0, 0, width, height}, full, ignored), "");
   ASSERT_EQ(testing::close_window(program.window()), "");
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 }
