@@ -12,6 +12,7 @@
 
 #include "console/end_signals.hpp"
 #include "console/sdl_video.hpp"
+#include "console/window_icon_sdl.hpp"
 #include "console/window.hpp"
 #include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
@@ -43,6 +44,7 @@ class Window final : public Backend {
                                picture_width, picture_height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return SDL_GetError();
+    set_window_icon(window_);
     id_ = SDL_GetWindowID(window_);
     // What a window closed before this one left behind on its own connection is not this one's.
     take_lost_window();

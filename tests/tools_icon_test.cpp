@@ -9,7 +9,9 @@
 #include <fstream>
 #include <set>
 #include <span>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -156,6 +158,30 @@ TEST(IconFile, HoldsEachSizeAsAPngOfTheIconDrawnAtThatSize) {
 
 TEST(IconFile, RefusesImagesLargerThanTheFormatHolds) {
   EXPECT_THROW(ico_file("kuimaru.ico", {16, 512}), std::runtime_error);
+}
+
+// The window's table holds the icon's pixels in rows, as the hexadecimal 0xAARRGGBB of each,
+// under the size it names.
+TEST(WindowIconTable, HoldsTheIconDrawnAtItsSize) {
+  for (const int size : {16, 64}) {
+    SCOPED_TRACE(size);
+    const std::string source = window_icon_table_source(size);
+    EXPECT_NE(source.find("const WindowIconTable window_icon_table{" + std::to_string(size) +
+                          ", pixels};"),
+              std::string::npos)
+        << source.substr(source.size() - 200);
+    const std::size_t begin = source.find("pixels[] = {");
+    const std::size_t end = source.find("};", begin);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<Pixel> pixels;
+    std::istringstream values(source.substr(begin + 12, end - begin - 12));
+    for (std::string value; values >> value;) {
+      ASSERT_TRUE(value.starts_with("0x") && value.ends_with("u,")) << value;
+      pixels.push_back(static_cast<Pixel>(std::stoul(value.substr(2), nullptr, 16)));
+    }
+    EXPECT_EQ(pixels, draw_icon(size).pixels);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/icon.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -179,6 +180,38 @@ std::vector<unsigned char> ico_file(const std::filesystem::path& file,
   }
   for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
   return out;
+}
+
+std::string window_icon_table_source(int size) {
+  const console::Image icon = draw_icon(size);
+  std::string source =
+      "// The window's icon, drawn by make_icon from the mascot's figure.\n"
+      "\n"
+      "#include \"console/window_icon_table.hpp\"\n"
+      "\n"
+      "namespace kuimaru::console {\n"
+      "namespace {\n"
+      "\n"
+      "constexpr std::uint32_t pixels[] = {\n";
+  constexpr std::size_t per_line = 8;
+  for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
+    char value[16];
+    std::snprintf(value, sizeof value, "0x%08Xu,", static_cast<unsigned>(icon.pixels[i]));
+    source += i % per_line == 0 ? "    " : " ";
+    source += value;
+    if (i % per_line == per_line - 1 || i + 1 == icon.pixels.size()) source += '\n';
+  }
+  source +=
+      "};\n"
+      "\n"
+      "}  // namespace\n"
+      "\n"
+      "const WindowIconTable window_icon_table{" +
+      std::to_string(size) +
+      ", pixels};\n"
+      "\n"
+      "}  // namespace kuimaru::console\n";
+  return source;
 }
 
 }  // namespace kuimaru::tools

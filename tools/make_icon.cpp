@@ -1,5 +1,5 @@
 // make_icon: the desktop icon, the mascot 杭丸 as the program draws it, on a transparent
-// square: a PNG of one size, or a Windows icon file with several.
+// square: a PNG of one size, a Windows icon file with several, or the window's table of pixels.
 
 #include <cstdlib>
 #include <exception>
@@ -32,9 +32,13 @@ std::optional<int> size_argument(const std::string& text) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const bool ico = !arguments.empty() && arguments[0] == "--ico";
+  // "SIZE OUTPUT", "--ico OUTPUT SIZE..." or "--table OUTPUT SIZE": the output is the second.
+  const std::string mode = !arguments.empty() && arguments[0].starts_with("--") ? arguments[0] : "";
+  const std::size_t first_size = mode.empty() ? 0 : 2;
+  const std::size_t fixed = mode.empty() ? 1 : 2;
+  const std::size_t size_count = arguments.size() > fixed ? arguments.size() - fixed : 0;
   std::vector<int> sizes;
-  for (std::size_t i = ico ? 2 : 0; i < arguments.size() - (ico ? 0 : 1); ++i) {
+  for (std::size_t i = first_size; i < first_size + size_count; ++i) {
     const auto size = size_argument(arguments[i]);
     if (!size) {
       sizes.clear();
@@ -42,19 +46,25 @@ int main(int argc, char** argv) {
     }
     sizes.push_back(*size);
   }
+  const bool one_size = mode.empty() || mode == "--table";
   const bool usable =
-      ico ? arguments.size() >= 3 && !sizes.empty() : arguments.size() == 2 && sizes.size() == 1;
+      (mode == "--ico" && !sizes.empty()) || (one_size && sizes.size() == 1 && size_count == 1);
   if (!usable) {
     std::cerr << "usage: make_icon SIZE OUTPUT.png\n"
-                 "       make_icon --ico OUTPUT.ico SIZE...\n";
+                 "       make_icon --ico OUTPUT.ico SIZE...\n"
+                 "       make_icon --table OUTPUT.cpp SIZE\n";
     return exit_usage;
   }
   try {
-    if (ico) {
-      const std::filesystem::path file(arguments[1]);
+    const std::filesystem::path file(arguments[1]);
+    if (mode == "--ico") {
       console::write_whole_file(file, tools::ico_file(file, sizes));
+    } else if (mode == "--table") {
+      const std::string source = tools::window_icon_table_source(sizes[0]);
+      console::write_whole_file(
+          file, {reinterpret_cast<const unsigned char*>(source.data()), source.size()});
     } else {
-      console::write_png(arguments[1], tools::draw_icon(sizes[0]));
+      console::write_png(file, tools::draw_icon(sizes[0]));
     }
   } catch (const std::exception& error) {
     std::cerr << "make_icon: " << error.what() << std::endl;

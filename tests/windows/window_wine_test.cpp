@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console/picture.hpp"
+#include "console/window_layout.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/window_run.hpp"
@@ -51,8 +53,7 @@ class WineWindow : public testing::XDisplayTest {
     if (made.status != 0) prefix_failure_ = "wineboot could not make the prefix: " + made.output;
   }
   static void TearDownTestSuite() {
-    // Ends this prefix's server and whatever it still runs, then the X server.
-    testing::run({(fs::path(KUIMARU_WINE).parent_path() / "wineserver").string(), "--kill"});
+    end_wine_server();
     fs::remove_all(prefix_);
     XDisplayTest::TearDownTestSuite();
   }
@@ -98,6 +99,12 @@ class WineWindow : public testing::XDisplayTest {
       return std::nullopt;
     }
     return at;
+  }
+
+  // Ends this prefix's server and whatever it still runs. Wine keeps the screen's size as its
+  // server found it, so that a program on another X server needs a server of its own.
+  static void end_wine_server() {
+    testing::run({(fs::path(KUIMARU_WINE).parent_path() / "wineserver").string(), "--kill"});
   }
 
   fs::path folder_;
@@ -281,6 +288,128 @@ TEST_F(WineWindow, AResizedWindowShowsTheScreenCentredOnBlack) {
     } while (!left.empty() && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(left, "");
   }
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
+// Whether the window stands at `expected`, as the X server holds it.
+bool stands_at(const std::string& window, const testing::Geometry& expected) {
+  const auto at = testing::root_geometry(window);
+  return at && at->x == expected.x && at->y == expected.y && at->width == expected.width &&
+         at->height == expected.height;
+}
+
+// Waits until the window stands at `place` and shows `expected` but for `ignored`; the
+// difference left, or where the window stands instead.
+std::string await_shown(const std::string& window, const testing::Geometry& place,
+                        const testing::Capture& expected,
+                        const std::vector<testing::Point>& ignored) {
+  std::string left;
+  testing::wait_until([&] {
+    if (!stands_at(window, place)) {
+      const auto at = testing::root_geometry(window);
+      left = at ? "the window stands at " + std::to_string(at->x) + ", " + std::to_string(at->y) +
+                      " " + std::to_string(at->width) + " x " + std::to_string(at->height)
+                : "the window has no geometry";
+      return false;
+    }
+    left = testing::difference(testing::capture_window(window), expected, ignored);
+    return left.empty();
+  });
+  return left;
+}
+
+// F11 and Alt+Enter each make the window a frameless one over the whole screen, the screen
+// scaled and centred on black: 1280 x 1024 takes it at twice its size, exactly, with 80 rows
+// of black above and below. The same key brings the window back where it was, at its size.
+// --fullscreen starts it so. None of the keys is a press.
+TEST_F(WineWindow, F11AndAltEnterSwitchFullscreenAndBack) {
+  run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
+  const testing::Capture screen = console::read_png(shot("main-menu"));
+  std::vector<testing::Point> ignored_full, ignored_windowed;
+  const testing::Capture full = centred_on_black(screen, 1280, 1024, 2, 0, 80, ignored_full);
+  const testing::Capture windowed =
+      centred_on_black(screen, screen.width, screen.height, 1, 0, 0, ignored_windowed);
+  const testing::Geometry whole_screen{0, 0, 1280, 1024};
+  const auto no_press_after = [](const WindowRun& program, std::size_t line) {
+    const auto trace = program.trace();
+    return std::none_of(trace.begin() + static_cast<std::ptrdiff_t>(line), trace.end(),
+                        [](const TraceLine& text) { return text.text.starts_with("press"); });
+  };
+
+  {
+    WindowRun program(window_run(), {"--scale", "1"});
+    const auto menu_printed = start_to_main_menu(program);
+    ASSERT_TRUE(menu_printed);
+    const auto before = testing::root_geometry(program.window());
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->width, screen.width);
+    ASSERT_EQ(before->height, screen.height);
+    for (const char* key : {"F11", "alt+Return"}) {
+      SCOPED_TRACE(key);
+      ASSERT_EQ(testing::focus(program.window()), "");
+      ASSERT_EQ(program.press(key), "");
+      EXPECT_EQ(await_shown(program.window(), whole_screen, full, ignored_full), "")
+          << "not fullscreen";
+      ASSERT_EQ(testing::focus(program.window()), "");
+      ASSERT_EQ(program.press(key), "");
+      EXPECT_EQ(await_shown(program.window(), *before, windowed, ignored_windowed), "")
+          << "not back as it was";
+    }
+    EXPECT_TRUE(no_press_after(program, *menu_printed)) << "a key was taken as a press";
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+
+  WindowRun program(window_run(), {"--scale", "1", "--fullscreen"});
+  const auto menu_printed = start_to_main_menu(program);
+  ASSERT_TRUE(menu_printed);
+  EXPECT_EQ(await_shown(program.window(), whole_screen, full, ignored_full), "")
+      << "--fullscreen did not start it fullscreen";
+  ASSERT_EQ(program.press("F11"), "");
+  EXPECT_TRUE(testing::wait_until([&] {
+    const auto at = testing::root_geometry(program.window());
+    return at && at->width == screen.width && at->height == screen.height;
+  })) << "F11 did not bring the window of --scale 1";
+  EXPECT_TRUE(no_press_after(program, *menu_printed)) << "a key was taken as a press";
+  ASSERT_EQ(testing::close_window(program.window()), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+}
+
+// On a 1366 x 768 screen no whole factor above 1 fits: fullscreen, the screen fills its height,
+// sharply scaled, centred on black.
+TEST_F(WineWindow, FullscreenOnAScreenNoWholeFactorFitsIsSharplyScaled) {
+  constexpr int width = 1366, height = 768;
+  run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
+  const testing::Capture screen = console::read_png(shot("main-menu"));
+  const console::SharpScaling scaling(console::proportional_fill(width, height));
+  const console::ScaledArea& fill = scaling.fill();
+  ASSERT_GT(fill.x, 0);
+  ASSERT_EQ(fill.height, height);
+  testing::Capture full{width, height, std::vector<console::Pixel>(std::size_t{width} * height)};
+  scaling.draw(screen.pixels.data(), {fill.x, fill.y, fill.x + fill.width, fill.y + fill.height},
+               reinterpret_cast<std::byte*>(full.pixels.data() + fill.x),
+               std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(console::Pixel)});
+  // The window pixels that the eye highlights' pixels take part in, a pixel more each side.
+  std::vector<testing::Point> ignored;
+  const double factor = double(fill.height) / console::picture_height;
+  for (const auto& point : testing::eye_highlights()) {
+    for (int y = int(point.y * factor) - 1; y <= int((point.y + 1) * factor) + 1; ++y) {
+      for (int x = int(point.x * factor) - 1; x <= int((point.x + 1) * factor) + 1; ++x)
+        ignored.push_back({fill.x + x, fill.y + y});
+    }
+  }
+
+  const testing::XServer small_screen(width, height, testing::WindowManager::Absent);
+  ASSERT_EQ(small_screen.failure(), "");
+  // Wine's server for this screen, ended before the screen goes, for the tests after.
+  end_wine_server();
+  const struct WineServerOfThisScreen {
+    ~WineServerOfThisScreen() { end_wine_server(); }
+  } wine_server_of_this_screen;
+  WindowRun program(window_run(), {"--fullscreen"});
+  ASSERT_TRUE(start_to_main_menu(program));
+  EXPECT_EQ(await_shown(program.window(), {0, 0, width, height}, full, ignored), "");
   ASSERT_EQ(testing::close_window(program.window()), "");
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 }
