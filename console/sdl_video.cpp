@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "console/x11_errors.hpp"
 
@@ -52,7 +54,7 @@ SdlVideo::~SdlVideo() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::optional<std::string> SdlVideo::start() {
+void SdlVideo::start() {
   // Installed before SDL starts, so that it is also the handler SDL puts back at its end.
   tolerate_x_errors_of_a_lost_window();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -61,16 +63,19 @@ std::optional<std::string> SdlVideo::start() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A menu that waits for a key must not keep the display awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_GetHint(SDL_HINT_VIDEODRIVER))
-    return init() ? std::nullopt : std::optional<std::string>(SDL_GetError());
-  if (auto reasons = start_on_a_screen()) return display_tried() + ": " + *reasons;
-  return std::nullopt;
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    if (!init()) throw std::runtime_error(SDL_GetError());
+    return;
+  }
+  std::string reasons;
+  if (!start_on_a_screen(reasons))
+    throw std::runtime_error(display_tried() + ": " +
+                             (reasons.empty() ? "no video driver" : reasons));
 }
 
 // Left to itself SDL falls back on drivers that show nothing, and the program would run
 // unseen; only those that reach a screen are tried, unless the user names one.
-std::optional<std::string> SdlVideo::start_on_a_screen() {
-  std::string reasons;
+bool SdlVideo::start_on_a_screen(std::string& reasons) {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string driver = SDL_GetVideoDriver(i);
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") continue;
@@ -83,10 +88,10 @@ std::optional<std::string> SdlVideo::start_on_a_screen() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     const bool started = init();
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (started) return std::nullopt;
+    if (started) return true;
     add_reason(reasons, SDL_GetError());
   }
-  return reasons.empty() ? "no video driver" : reasons;
+  return false;
 }
 
 bool SdlVideo::init() {

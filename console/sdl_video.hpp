@@ -2,7 +2,6 @@
 
 // SDL's video subsystem, started on a driver that reaches a screen.
 
-#include <optional>
 #include <string>
 
 namespace kuimaru::console {
@@ -14,12 +13,14 @@ class SdlVideo {
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
-  // Returns the reason, naming the display tried, when no driver reaches a screen.
-  std::optional<std::string> start();
+  // Throws std::runtime_error with the reason, naming the display tried, when no driver
+  // reaches a screen.
+  void start();
 
  private:
   bool init();
-  std::optional<std::string> start_on_a_screen();
+  // Whether a driver reached a screen; the reasons of those that did not are added to `reasons`.
+  bool start_on_a_screen(std::string& reasons);
 
   bool started_ = false;
 };

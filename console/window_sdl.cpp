@@ -12,9 +12,9 @@
 
 #include "console/end_signals.hpp"
 #include "console/sdl_video.hpp"
-#include "console/window_icon_sdl.hpp"
 #include "console/window.hpp"
 #include "console/window_clock.hpp"
+#include "console/window_icon_sdl.hpp"
 #include "console/window_layout.hpp"
 #include "console/x11_errors.hpp"
 #include "console/x11_window_name.hpp"
@@ -29,11 +29,13 @@ class Window final : public Backend {
   Window() = default;
   ~Window() override { close(); }
 
-  // Returns SDL's reason when the window cannot be made.
-  std::optional<std::string> open(const WindowOptions& options) {
-    if (options.scale && *options.scale < 1)
-      return "the scale " + std::to_string(*options.scale) + " is not a whole factor of at least 1";
-    if (auto failure = video_.start()) return failure;
+  // Throws std::runtime_error with SDL's reason when the window cannot be made.
+  void open(const WindowOptions& options) {
+    if (options.scale && *options.scale < 1) {
+      throw std::runtime_error("the scale " + std::to_string(*options.scale) +
+                               " is not a whole factor of at least 1");
+    }
+    video_.start();
     // The watcher wakes a wait wherever it stands, even one about to block when the signal came.
     end_signals_.wake_with([] {
       SDL_Event quit{};
@@ -43,7 +45,7 @@ class Window final : public Backend {
     window_ = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                picture_width, picture_height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return SDL_GetError();
+    if (!window_) throw std::runtime_error(SDL_GetError());
     set_window_icon(window_);
     id_ = SDL_GetWindowID(window_);
     // What a window closed before this one left behind on its own connection is not this one's.
@@ -56,7 +58,6 @@ class Window final : public Backend {
     SDL_ShowWindow(window_);
     place_in_frame();
     present_all();
-    return std::nullopt;
   }
 
   double now_ms() const override { return clock_.now_ms(); }
@@ -297,7 +298,11 @@ class Window final : public Backend {
 
 OpenedWindow open_window(const WindowOptions& options) {
   auto window = std::make_unique<Window>();
-  if (auto failure = window->open(options)) return {nullptr, *failure};
+  try {
+    window->open(options);
+  } catch (const std::runtime_error& error) {
+    return {nullptr, error.what()};
+  }
   return {std::move(window), {}};
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,18 +118,21 @@ class Window final : public Backend {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Returns the reason when the window cannot be made.
-  std::optional<std::string> open(const WindowOptions& options) {
-    if (options.scale && *options.scale < 1)
-      return "the scale " + std::to_string(*options.scale) + " is not a whole factor of at least 1";
-    if (!end_event_.handle()) return with_last_error("cannot make an event");
+  // Throws std::runtime_error with the reason when the window cannot be made.
+  void open(const WindowOptions& options) {
+    if (options.scale && *options.scale < 1) {
+      throw std::runtime_error("the scale " + std::to_string(*options.scale) +
+                               " is not a whole factor of at least 1");
+    }
+    if (!end_event_.handle()) throw std::runtime_error(with_last_error("cannot make an event"));
     become_dpi_aware();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!register_class(instance)) return with_last_error("cannot register the window class");
+    if (!register_class(instance))
+      throw std::runtime_error(with_last_error("cannot register the window class"));
     window_ = CreateWindowExW(window_ex_style, window_class_name, caption, window_style,
                               CW_USEDEFAULT, CW_USEDEFAULT, picture_width, picture_height, nullptr,
                               nullptr, instance, this);
-    if (!window_) return with_last_error("cannot make the window");
+    if (!window_) throw std::runtime_error(with_last_error("cannot make the window"));
 
     const UINT dpi = window_dpi(window_);
     MONITORINFO monitor{};
@@ -158,7 +162,6 @@ class Window final : public Backend {
     if (options.fullscreen) switch_fullscreen();
     SetForegroundWindow(window_);
     UpdateWindow(window_);
-    return std::nullopt;
   }
 
   double now_ms() const override { return clock_.now_ms(); }
@@ -404,7 +407,11 @@ class Window final : public Backend {
 
 OpenedWindow open_window(const WindowOptions& options) {
   auto window = std::make_unique<Window>();
-  if (auto failure = window->open(options)) return {nullptr, *failure};
+  try {
+    window->open(options);
+  } catch (const std::runtime_error& error) {
+    return {nullptr, error.what()};
+  }
   return {std::move(window), {}};
 }
 
