@@ -1,95 +1,135 @@
 #include "console/operation_text.hpp"
 
 #include <charconv>
+#include <cstddef>
+#include <iterator>
 
 namespace kuimaru::console {
 namespace {
 
-// Builds one trace line word by word, each word after a blank.
+// Whole numbers below this are printed as integers by the shortest form too: from 100000 on,
+// a power of ten is shorter as 1e+05.
+constexpr Real whole_numbers_printed_plain = 100000;
+
+char* real_chars(char* first, char* last, Real value) {
+  // Within the bounds the value is a whole number when its truncation is; minus zero prints
+  // as 0.
+  const bool within = -whole_numbers_printed_plain < value && value < whole_numbers_printed_plain;
+  if (const int whole = within ? static_cast<int>(value) : 0; within && Real(whole) == value) {
+    return std::to_chars(first, last, whole).ptr;
+  }
+  return std::to_chars(first, last, value).ptr;
+}
+
+// Appends one trace line to a buffer the caller reuses, word by word, each word after a blank.
+// The numbers are printed into a run of characters of its own, which reaches the line at once
+// before a text and when the words are done.
 class Words {
  public:
-  explicit Words(std::string_view first) : text_(first) {}
+  Words(std::string& line, std::string_view first) : line_(line) { line_ += first; }
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
+  ~Words() { hand_on_numbers(); }
+
   Words& operator<<(std::string_view word) {
-    text_ += ' ';
-    text_ += word;
+    hand_on_numbers();
+    line_ += ' ';
+    line_ += word;
     return *this;
   }
-  Words& operator<<(int number) { return *this << std::string_view(std::to_string(number)); }
-  Words& operator<<(Real number) { return *this << std::string_view(format_real(number)); }
+  Words& operator<<(int number) {
+    numbers_end_ = std::to_chars(blank_for_number(), std::end(numbers_), number).ptr;
+    return *this;
+  }
+  Words& operator<<(Real number) {
+    numbers_end_ = real_chars(blank_for_number(), std::end(numbers_), number);
+    return *this;
+  }
   Words& operator<<(const std::optional<int>& number) {
     return number ? *this << *number : *this << std::string_view("-");
   }
   Words& quoted(std::string_view text) {
-    text_ += " \"";
-    text_ += text;
-    text_ += '"';
+    hand_on_numbers();
+    line_ += " \"";
+    line_ += text;
+    line_ += '"';
     return *this;
   }
-  std::string str() const { return text_; }
 
  private:
-  std::string text_;
+  static constexpr std::size_t longest_number = 32;
+
+  // Where the next number goes, after its blank.
+  char* blank_for_number() {
+    if (std::size_t(std::end(numbers_) - numbers_end_) < longest_number + 1) hand_on_numbers();
+    *numbers_end_ = ' ';
+    return numbers_end_ + 1;
+  }
+  void hand_on_numbers() {
+    line_.append(numbers_, numbers_end_);
+    numbers_end_ = numbers_;
+  }
+
+  std::string& line_;
+  char numbers_[4 * longest_number];
+  char* numbers_end_ = numbers_;
 };
 
 struct Describer {
+  std::string& line;
   const ConsoleState& state;
 
-  std::string operator()(const Colours& o) const {
-    return (Words("color") << o.foreground << o.background << o.text_mode).str();
+  void operator()(const Colours& o) const {
+    Words(line, "color") << o.foreground << o.background << o.text_mode;
   }
-  std::string operator()(const Clear& o) const { return (Words("cls") << o.mode).str(); }
-  std::string operator()(const TextWindow& o) const {
-    return (Words("console") << o.first_row << o.rows).str();
+  void operator()(const Clear& o) const { Words(line, "cls") << o.mode; }
+  void operator()(const TextWindow& o) const { Words(line, "console") << o.first_row << o.rows; }
+  void operator()(const CoordinateWindow& o) const {
+    Words(line, "window") << o.x1 << o.y1 << o.x2 << o.y2;
   }
-  std::string operator()(const CoordinateWindow& o) const {
-    return (Words("window") << o.x1 << o.y1 << o.x2 << o.y2).str();
+  void operator()(const Locate& o) const { Words(line, "locate") << o.column << o.row; }
+  void operator()(const Print& o) const {
+    (Words(line, "print") << state.cursor_column << state.cursor_row << state.foreground
+                          << state.text_mode)
+        .quoted(o.text);
   }
-  std::string operator()(const Locate& o) const {
-    return (Words("locate") << o.column << o.row).str();
+  void operator()(const Line& o) const {
+    Words(line, "line") << o.x1 << o.y1 << o.x2 << o.y2 << o.colour;
   }
-  std::string operator()(const Print& o) const {
-    return (Words("print") << state.cursor_column << state.cursor_row << state.foreground
-                           << state.text_mode)
-        .quoted(o.text)
-        .str();
+  void operator()(const Box& o) const {
+    Words(line, "box") << o.x1 << o.y1 << o.x2 << o.y2 << o.colour;
   }
-  std::string operator()(const Line& o) const {
-    return (Words("line") << o.x1 << o.y1 << o.x2 << o.y2 << o.colour).str();
+  void operator()(const FilledBox& o) const {
+    Words(line, "boxf") << o.x1 << o.y1 << o.x2 << o.y2 << o.colour;
   }
-  std::string operator()(const Box& o) const {
-    return (Words("box") << o.x1 << o.y1 << o.x2 << o.y2 << o.colour).str();
+  void operator()(const Ellipse& o) const {
+    Words(line, "ellipse") << o.x << o.y << o.r << o.colour << o.aspect;
   }
-  std::string operator()(const FilledBox& o) const {
-    return (Words("boxf") << o.x1 << o.y1 << o.x2 << o.y2 << o.colour).str();
+  void operator()(const Disc& o) const { Words(line, "disc") << o.x << o.y << o.r << o.colour; }
+  void operator()(const Fill& o) const { Words(line, "paint") << o.x << o.y << o.colour; }
+  void operator()(const PaletteEntry& o) const {
+    Words(line, "palette") << o.index << o.red << o.green << o.blue;
   }
-  std::string operator()(const Ellipse& o) const {
-    return (Words("ellipse") << o.x << o.y << o.r << o.colour << o.aspect).str();
-  }
-  std::string operator()(const Disc& o) const {
-    return (Words("disc") << o.x << o.y << o.r << o.colour).str();
-  }
-  std::string operator()(const Fill& o) const {
-    return (Words("paint") << o.x << o.y << o.colour).str();
-  }
-  std::string operator()(const PaletteEntry& o) const {
-    return (Words("palette") << o.index << o.red << o.green << o.blue).str();
-  }
-  std::string operator()(const Pause& o) const { return (Words("wait") << o.units).str(); }
-  std::string operator()(const StartProgram& o) const { return Words("run").quoted(o.name).str(); }
-  std::string operator()(const Halt&) const { return "stop"; }
+  void operator()(const Pause& o) const { Words(line, "wait") << o.units; }
+  void operator()(const StartProgram& o) const { Words(line, "run").quoted(o.name); }
+  void operator()(const Halt&) const { line += "stop"; }
 };
 
 }  // namespace
 
 std::string format_real(Real value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  return text == "-0" ? "0" : text;
+  char digits[32];
+  return {digits, real_chars(digits, std::end(digits), value)};
+}
+
+void append_description(std::string& line, const Operation& operation, const ConsoleState& state) {
+  std::visit(Describer{line, state}, operation);
 }
 
 std::string describe(const Operation& operation, const ConsoleState& state) {
-  return std::visit(Describer{state}, operation);
+  std::string line;
+  append_description(line, operation, state);
+  return line;
 }
 
 }  // namespace kuimaru::console

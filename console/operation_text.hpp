@@ -16,5 +16,7 @@ std::string format_real(Real value);
 // `state` is the console's state before the operation (a text shows where it starts and the
 // colour and mode it is printed in).
 std::string describe(const Operation& operation, const ConsoleState& state);
+// The same, appended to `line`: a caller that describes step after step reuses one buffer.
+void append_description(std::string& line, const Operation& operation, const ConsoleState& state);
 
 }  // namespace kuimaru::console

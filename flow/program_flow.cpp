@@ -221,42 +221,49 @@ const std::string& ProgramFlow::perform_described() {
 
 void ProgramFlow::perform(bool described) {
   const bool builds_line = described || trace_.enabled();
-  const auto note = [&](auto make_line) {
+  // The line is built in place in the buffer of the line before.
+  const auto note = [&](auto write_line) {
     if (!builds_line) return;
-    last_line_ = make_line();
+    last_line_.clear();
+    write_line(last_line_);
     trace_.line(last_line_);
   };
-  std::visit(Overloaded{
-                 [&](const console::Operation& operation) {
-                   note([&] { return console::describe(operation, console_.state()); });
-                   console_.perform(operation);
-                 },
-                 [&](const StartStep& start) {
-                   const console::Operation operation{start.program};
-                   note([&] { return console::describe(operation, console_.state()); });
-                   *start.outcome = console_.start(start.program);
-                   if (const auto& reason = start.outcome->reason; !start.outcome->started) {
-                     traced([&] { return "run failed: " + reason; });
-                     errors_ << "kuimaru: cannot start " << start.program.name << ": " << reason
-                             << std::endl;
-                   }
-                 },
-                 [&](const ArmKey& arm) {
-                   note([&] {
-                     return "key on F" + std::to_string(arm.key) + " " + to_string(arm.action);
-                   });
-                   bindings_.arm(arm.key, arm.action);
-                 },
-                 [&](const DisarmKey& disarm) {
-                   note([&] { return "key off F" + std::to_string(disarm.key); });
-                   bindings_.disarm(disarm.key);
-                 },
-                 // Marks are acted upon as the step is prepared; none reaches here.
-                 [](const EnterState&) {},
-                 [](const HoldKeys&) {},
-                 [](const ReleaseKeys&) {},
-             },
-             *prepared_);
+  const auto describe = [&](const console::Operation& operation) {
+    return
+        [&](std::string& line) { console::append_description(line, operation, console_.state()); };
+  };
+  std::visit(
+      Overloaded{
+          [&](const console::Operation& operation) {
+            note(describe(operation));
+            console_.perform(operation);
+          },
+          [&](const StartStep& start) {
+            const console::Operation operation{start.program};
+            note(describe(operation));
+            *start.outcome = console_.start(start.program);
+            if (const auto& reason = start.outcome->reason; !start.outcome->started) {
+              traced([&] { return "run failed: " + reason; });
+              errors_ << "kuimaru: cannot start " << start.program.name << ": " << reason
+                      << std::endl;
+            }
+          },
+          [&](const ArmKey& arm) {
+            note([&](std::string& line) {
+              line += "key on F" + std::to_string(arm.key) + " " + to_string(arm.action);
+            });
+            bindings_.arm(arm.key, arm.action);
+          },
+          [&](const DisarmKey& disarm) {
+            note([&](std::string& line) { line += "key off F" + std::to_string(disarm.key); });
+            bindings_.disarm(disarm.key);
+          },
+          // Marks are acted upon as the step is prepared; none reaches here.
+          [](const EnterState&) {},
+          [](const HoldKeys&) {},
+          [](const ReleaseKeys&) {},
+      },
+      *prepared_);
   prepared_ = nullptr;
 }
 

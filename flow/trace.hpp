@@ -39,6 +39,7 @@ class Trace {
   std::string where_;
   bool with_time_ = false;
   const console::Console* console_ = nullptr;
+  std::string line_;
 };
 
 }  // namespace kuimaru::flow

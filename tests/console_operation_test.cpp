@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -121,6 +123,56 @@ TEST(TextPrinter, PrintsEachTextAtItsCellAfterItsStyle) {
   EXPECT_EQ(testing::described(out),
             (std::vector<std::string>{"color 2 - -", "locate 3 4", "print 0 0 0 0 \"ご注意！\"",
                                       "locate 5 6", "print 0 0 0 0 \"体験版\""}));
+}
+
+// A real is printed as the program passed it: whole numbers plain, a fraction in its shortest
+// form, minus zero as 0, and a whole number whose shortest form is in powers of ten so.
+TEST(RealText, IsTheShortestFormOfTheValue) {
+  struct Case {
+    Real value;
+    const char* text;
+  };
+  const Case cases[] = {{449.5f, "449.5"}, {0.3f, "0.3"},         {-0.0f, "0"},
+                        {0, "0"},          {640, "640"},          {-12, "-12"},
+                        {-0.5f, "-0.5"},   {99999, "99999"},      {-99999, "-99999"},
+                        {100000, "1e+05"}, {-1e6f, "-1e+06"},     {123456, "123456"},
+                        {1e-7f, "1e-07"},  {16777216, "16777216"}};
+  for (const Case& c : cases) EXPECT_EQ(format_real(c.value), c.text) << c.text;
+  EXPECT_EQ(format_real(std::numeric_limits<Real>::infinity()), "inf");
+}
+
+// Every whole number and every half near the picture prints as the shortest round-trip form.
+TEST(RealText, AgreesWithTheShortestRoundTripFormAroundThePicture) {
+  for (int twice = -2 * 200000; twice <= 2 * 200000; ++twice) {
+    const Real value = Real(twice) / 2;
+    char digits[32];
+    const std::string shortest(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    ASSERT_EQ(format_real(value), shortest == "-0" ? "0" : shortest) << twice;
+  }
+}
+
+// Appending describes the operation after what the buffer holds, with the same words.
+TEST(OperationText, AppendsTheSameLineAfterWhatIsThere) {
+  const ConsoleState state{};
+  const Operation operations[] = {Colours{0, std::nullopt, 4},
+                                  Ellipse{589, 400, 10, 0, 0.3f},
+                                  Box{139, 343, 440.5f, 341, 14},
+                                  Print{"体験版"},
+                                  Pause{200},
+                                  Halt{}};
+  const char* lines[] = {"color 0 - 4",
+                         "ellipse 589 400 10 0 0.3",
+                         "box 139 343 440.5 341 14",
+                         "print 0 0 0 0 \"体験版\"",
+                         "wait 200",
+                         "stop"};
+  std::string line = "> ";
+  for (std::size_t i = 0; i < std::size(operations); ++i) {
+    EXPECT_EQ(describe(operations[i], state), lines[i]);
+    line.resize(2);
+    append_description(line, operations[i], state);
+    EXPECT_EQ(line, std::string("> ") + lines[i]);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ TEST(TraceWriter, ATraceThatCannotBeWrittenWholeIsAnError) {
     EXPECT_STREQ(error.what(), "cannot write the trace t.txt: No space left on device");
   }
   EXPECT_THROW(trace.flush(), flow::TraceError);
+  // Nothing more reaches it once a line has failed.
+  EXPECT_THROW(trace.line("state Halted"), flow::TraceError);
   EXPECT_EQ(destination.taken, "state Opening\nstate ");
 }
 
