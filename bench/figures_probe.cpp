@@ -36,9 +36,7 @@
 #include <vector>
 
 #include "category/category_transition.hpp"
-#include "console/console.hpp"
 #include "console/screen.hpp"
-#include "flow/program_flow.hpp"
 #include "menu/key_bar.hpp"
 #include "tests/support/process.hpp"
 
@@ -354,7 +352,8 @@ class XServer {
 };
 
 // ---------------------------------------------------------------------------------------------
-// kuimaru in the window, its trace on a pipe
+// A program in the window, its standard output on a pipe: kuimaru's trace (`--trace -`), or
+// the baseline's `shown`
 
 struct TraceLine {
   std::string text;                // without the "[<ms>] " of --trace-time
@@ -367,14 +366,17 @@ bool is_step(const std::string& line) {
          !line.starts_with("run failed");
 }
 
-class Kuimaru {
+class Watched {
  public:
-  Kuimaru(XServer& x, const std::filesystem::path& executable, std::vector<std::string> options)
+  Watched(XServer& x, const std::vector<std::string>& command)
       : x_(x),
-        process_(start(arguments(executable, std::move(options)),
-                       {.descriptors = {{trace_.input(), 1}}})) {
+        name_(std::filesystem::path(command.front()).filename().string()),
+        process_(start(command, {.descriptors = {{trace_.input(), 1}}})) {
     trace_.close_input();
   }
+  // kuimaru with `--trace -` and `options`.
+  Watched(XServer& x, const std::filesystem::path& kuimaru, std::vector<std::string> options)
+      : Watched(x, arguments(kuimaru, std::move(options))) {}
 
   Process& process() { return *process_; }
   const std::vector<TraceLine>& lines() const { return lines_; }
@@ -387,7 +389,7 @@ class Kuimaru {
       if (done && done()) return true;
       const auto now = Clock::now();
       if (now >= until) return false;
-      if (trace_ended_ && done) throw Failure("kuimaru ended " + where());
+      if (trace_ended_ && done) throw Failure(name_ + " ended " + where());
       pollfd fds[2] = {{trace_ended_ ? -1 : trace_.output(), POLLIN, 0},
                        {x_.connection(), POLLIN, 0}};
       const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
@@ -413,7 +415,7 @@ class Kuimaru {
       }
       return found.has_value();
     });
-    if (!got) throw Failure("kuimaru did not reach " + what + " in time " + where());
+    if (!got) throw Failure(name_ + " did not reach " + what + " in time " + where());
     return *found;
   }
   TraceLine await_line(const std::string& text) {
@@ -439,7 +441,7 @@ class Kuimaru {
     const bool mapped = pump(Clock::now() + patience, [&] {
       return (found = x_.mapped_window_of(process_->pid())).has_value();
     });
-    if (!mapped) throw Failure("kuimaru's window was not mapped in time " + where());
+    if (!mapped) throw Failure(name_ + "'s window was not mapped in time " + where());
     return *found;
   }
 
@@ -481,7 +483,8 @@ class Kuimaru {
   }
 
   XServer& x_;
-  Pipe trace_;  // kuimaru's standard output, where its trace goes
+  std::string name_;
+  Pipe trace_;  // the program's standard output
   std::unique_ptr<Process> process_;
   std::vector<TraceLine> lines_;
   std::size_t awaited_ = 0;  // the lines before it have been looked at by await()
@@ -504,7 +507,7 @@ struct Sighting {
 constexpr auto pixel_poll_interval = std::chrono::microseconds(250);
 
 // Reads `rect` of the window back, every pixel_poll_interval, until `shows` accepts it.
-Sighting watch(XServer& x, Kuimaru& program, Window window, PixelRect rect,
+Sighting watch(XServer& x, Watched& program, Window window, PixelRect rect,
                const std::function<bool(const std::vector<Pixel>&)>& shows,
                Clock::time_point since) {
   Sighting sighting{{}, since, 0};
@@ -525,93 +528,7 @@ Sighting watch(XServer& x, Kuimaru& program, Window window, PixelRect rect,
 }
 
 // ---------------------------------------------------------------------------------------------
-// 1. Start to the first picture
-
-// The screen at the program's first pause, as the headless console draws it.
-std::vector<Pixel> screen_at_first_pause() {
-  console::Console console;
-  flow::Trace no_trace;
-  std::ostringstream errors;
-  flow::ProgramFlow program(console, no_trace, errors);
-  while (program.advance() == flow::Next::Step) {
-    if (program.perform_described().starts_with("wait"))
-      return console::composite(console.picture(), console.text());
-  }
-  throw Failure("the opening has no pause");
-}
-
-std::vector<Pixel> part_of(const std::vector<Pixel>& screen, PixelRect rect) {
-  std::vector<Pixel> out;
-  for (int y = rect.y0; y < rect.y1; ++y) {
-    const auto row = screen.begin() + y * console::picture_width;
-    out.insert(out.end(), row + rect.x0, row + rect.x1);
-  }
-  return out;
-}
-
-// The text cell of the first pixel where two screens differ, and the cell after it (a
-// full-width character takes two).
-PixelRect first_differing_cells(const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
-  const auto at = std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
-  if (at == std::ssize(a)) throw Failure("the first pause shows nothing new");
-  const int column = int(at % console::picture_width) / console::cell_width;
-  const int row = int(at / console::picture_width) / console::cell_height;
-  return {column * console::cell_width, row * console::cell_height,
-          std::min(column + 2, console::text_columns) * console::cell_width,
-          (row + 1) * console::cell_height};
-}
-
-void first_picture(int runs, const std::filesystem::path& kuimaru, const Summary& summary) {
-  const std::vector<Pixel> captions = screen_at_first_pause();
-  // The window opens on a blank screen and the first pause shows the whole screen in one
-  // piece: the first cells of the captions are enough to see it come, and cheap to read back.
-  const PixelRect area =
-      first_differing_cells(console::composite(console::Picture{}, console::TextLayer{}), captions);
-  const std::vector<Pixel> expected = part_of(captions, area);
-
-  XServer x;
-  std::vector<double> mapped, first_line, wait_line, shown_times, opening_clock, program_clock,
-      resolution, read_backs;
-  for (int run = 0; run < runs; ++run) {
-    Kuimaru program(x, kuimaru, {"--scale", "1", "--trace-time"});
-    const auto started = program.process().started_at();
-    const auto [window, mapped_at] = program.window();
-    const Sighting shown = watch(
-        x, program, window, area, [&](const auto& pixels) { return pixels == expected; },
-        mapped_at);
-    const auto pause = program.await(
-        "the first pause", [](const std::string& line) { return line.starts_with("wait"); });
-    if (x.pixels(window, whole_window) != captions)
-      throw Failure("the window shows more than the welcome captions at the first pause");
-    expect_clean_end(program.process().wait_for_end(SIGTERM), "kuimaru, ended by SIGTERM,");
-
-    mapped.push_back(ms_between(started, mapped_at));
-    first_line.push_back(ms_between(started, program.lines().front().at));
-    wait_line.push_back(ms_between(started, pause.at));
-    shown_times.push_back(ms_between(started, shown.seen));
-    opening_clock.push_back(double(program.lines().front().program_ms.value_or(0)));
-    program_clock.push_back(double(pause.program_ms.value_or(0)));
-    resolution.push_back(ms_between(shown.last_unseen, shown.seen));
-    read_backs.push_back(shown.read_backs);
-  }
-  SpreadTable table("runs, from the spawn of kuimaru");
-  table.add("its window is mapped (MapNotify)", mapped, ms);
-  table.add("its first trace line (`state Opening`) is read", first_line, ms);
-  table.add("the first pause's trace line (`wait 200`) is read", wait_line, ms);
-  const Spread figure = table.add("**the welcome captions are in the window**", shown_times, ms);
-  table.add("kuimaru's own clock (`--trace-time`, from its window's making) at `state Opening`",
-            opening_clock, Unit{"ms", 0});
-  table.add("kuimaru's own clock at `wait 200`", program_clock, Unit{"ms", 0});
-  table.add("resolution: from the last read-back without the captions to the first with them",
-            resolution, fine_ms);
-  table.add("read-backs of the first caption cells per run", read_backs, Unit{"", 0});
-  table.print();
-  summary.add("start to the first picture (welcome captions in the window)",
-              "median " + ms(figure.median) + ", " + ms(figure.min) + " to " + ms(figure.max));
-}
-
-// ---------------------------------------------------------------------------------------------
-// 4. Key press to the first step of its action
+// Key press to the first step of its action
 
 struct PressTimes {
   double to_server_ms;  // xdotool spawned to the key handed out by the X server
@@ -649,7 +566,7 @@ PixelRect step_area(const std::string& step) {
           std::min(console::picture_height, round(std::max(y1, y2)) + 1)};
 }
 
-Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string& key,
+Clock::time_point key_at_server(XServer& x, Watched& program, const std::string& key,
                                 Clock::time_point since) {
   std::optional<Clock::time_point> at;
   const int keycode = x.keycode(key);
@@ -659,7 +576,16 @@ Clock::time_point key_at_server(XServer& x, Kuimaru& program, const std::string&
   return *at;
 }
 
-PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) {
+std::vector<Pixel> part_of(const std::vector<Pixel>& screen, PixelRect rect) {
+  std::vector<Pixel> out;
+  for (int y = rect.y0; y < rect.y1; ++y) {
+    const auto row = screen.begin() + y * console::picture_width;
+    out.insert(out.end(), row + rect.x0, row + rect.x1);
+  }
+  return out;
+}
+
+PressTimes press(XServer& x, Watched& program, Window window, int function_key) {
   const std::string key = "F" + std::to_string(function_key);
   const std::vector<Pixel> before = x.pixels(window, whole_window);
   const auto xdotool = start({"xdotool", "key", key});
@@ -681,7 +607,7 @@ PressTimes press(XServer& x, Kuimaru& program, Window window, int function_key) 
 }
 
 // A key that kuimaru ignores: what xdotool's start costs, and that it brings no trace line.
-std::pair<double, double> press_ignored_key(XServer& x, Kuimaru& program) {
+std::pair<double, double> press_ignored_key(XServer& x, Watched& program) {
   const std::size_t mark = program.lines().size();
   const auto xdotool = start({"xdotool", "key", "F12"});
   const auto at_server = key_at_server(x, program, "F12", xdotool->started_at());
@@ -706,7 +632,7 @@ void print_memory(Process& program, const std::string& where, const Summary& sum
 
 void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summary) {
   XServer x;
-  Kuimaru program(x, kuimaru, {"--scale", "1"});
+  Watched program(x, kuimaru, {"--scale", "1"});
   const Window window = program.window().first;
   program.await_main_menu_wait();
   x.focus(window);
@@ -765,13 +691,13 @@ void keys(int cycles, const std::filesystem::path& kuimaru, const Summary& summa
 }
 
 // ---------------------------------------------------------------------------------------------
-// 3. CPU while a menu waits
+// CPU while a menu waits
 
 struct Idle {
   double stat_percent, schedstat_percent, wakeups_per_s, lines_per_s;
 };
 
-Idle measure_idle(Kuimaru& program, std::chrono::seconds duration) {
+Idle measure_idle(Watched& program, std::chrono::seconds duration) {
   const pid_t pid = program.process().pid();
   const std::size_t mark = program.lines().size();
   const CpuUse before = cpu_use(pid);
@@ -787,7 +713,7 @@ Idle measure_idle(Kuimaru& program, std::chrono::seconds duration) {
 // With pauses of no length the twinkle still waits for each refresh of the display.
 Idle measure_unpaused_main_menu(XServer& x, const std::filesystem::path& kuimaru,
                                 std::chrono::seconds duration) {
-  Kuimaru program(x, kuimaru, {"--scale", "1", "--pause-unit-ms", "0"});
+  Watched program(x, kuimaru, {"--scale", "1", "--pause-unit-ms", "0"});
   program.window();
   program.await_main_menu_wait();
   program.pump_for(std::chrono::seconds(1));
@@ -802,7 +728,7 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
                "lines/s |\n|--:|---|--:|--:|--:|--:|\n";
   std::vector<double> main_menu, category_menu, unpaused_menu;
   for (int run = 1; run <= runs; ++run) {
-    Kuimaru program(x, kuimaru, {"--scale", "1"});
+    Watched program(x, kuimaru, {"--scale", "1"});
     const Window window = program.window().first;
     program.await_main_menu_wait();
     program.pump_for(settle);
@@ -845,25 +771,7 @@ void idle(int runs, int seconds, const std::filesystem::path& kuimaru, const Sum
 }
 
 // ---------------------------------------------------------------------------------------------
-// 2. The whole headless tour
-
-struct TimedRuns {
-  std::vector<double> wall_ms, resident_kib;
-};
-
-// Runs `command` to its end `runs` times, after one run that warms the caches.
-TimedRuns timed_runs(int runs, const std::vector<std::string>& command, const char* what) {
-  TimedRuns timed;
-  for (int run = -1; run < runs; ++run) {
-    const auto process = start(command);
-    const Ended ended = process->wait_for_end();
-    expect_clean_end(ended, what);
-    if (run < 0) continue;
-    timed.wall_ms.push_back(ms_between(process->started_at(), ended.at));
-    timed.resident_kib.push_back(double(ended.max_resident_kib));
-  }
-  return timed;
-}
+// The headless tour
 
 // The opening, the main menu, each category and back, and a closing. Each menu is drawn to
 // its end, texts and prompt included, before the key that leaves it.
@@ -879,169 +787,119 @@ std::string tour_script() {
   return script + category(1) + "press F4\nuntil Halted\n";
 }
 
-void tour(int runs, const std::filesystem::path& kuimaru, const std::filesystem::path& folder,
-          const Summary& summary) {
-  const std::filesystem::path script = folder / "tour.script", trace = folder / "tour.trace";
-  const std::string script_text = tour_script();
-  std::ofstream(script) << script_text;
-  const std::vector<std::string> command{kuimaru.string(), "--headless",   "--pause-unit-ms", "0",
-                                         "--script",       script.string()};
-  std::cout << "The script (`tour.script`):\n\n```\n" << script_text << "```\n\n";
-
-  std::vector<std::string> traced = command;
-  traced.insert(traced.end(), {"--trace", trace.string()});
-  expect_clean_end(start(traced)->wait_for_end(), "the traced tour");
-  std::istringstream lines(read_file(trace));
-  int steps = 0, events = 0;
-  for (std::string line; std::getline(lines, line);) ++(is_step(line) ? steps : events);
-
-  const TimedRuns tour = timed_runs(runs, command, "the tour");
-  const TimedRuns start_only =
-      timed_runs(runs, {kuimaru.string(), "--version"}, "kuimaru --version");
-  SpreadTable table("runs");
-  const Spread time = table.add("**the tour: wall time**, spawn to reaped", tour.wall_ms, ms);
-  const Spread memory =
-      table.add("the tour: peak resident set (wait4's ru_maxrss)", tour.resident_kib, kib);
-  table.add("`kuimaru --version` (start and exit alone): wall time", start_only.wall_ms, ms);
-  table.add("`kuimaru --version`: peak resident set", start_only.resident_kib, kib);
-  table.print();
-  std::cout << "Steps in one tour: " << steps << " (and " << events
-            << " event lines: states entered, presses taken).\n\n";
-  summary.add("whole headless tour, pauses at 0", "median " + ms(time.median) + " per run (" +
-                                                      ms(time.min) + " to " + ms(time.max) + "); " +
-                                                      std::to_string(steps) + " steps");
-  summary.add("peak memory, headless tour", kib_and_mib(memory.max));
-}
-
 [[noreturn]] void usage() {
   throw Failure(
-      "usage: figures_probe [--summary FILE] first-picture RUNS KUIMARU\n"
-      "       figures_probe [--summary FILE] keys CYCLES KUIMARU\n"
+      "usage: figures_probe [--summary FILE] keys CYCLES KUIMARU\n"
       "       figures_probe [--summary FILE] idle RUNS SECONDS KUIMARU\n"
-      "       figures_probe [--summary FILE] tour RUNS KUIMARU FOLDER\n"
       "       figures_probe [--summary FILE] starts RUNS KUIMARU BASELINE FOLDER");
 }
 
 // ---------------------------------------------------------------------------------------------
-// 5. Starts side by side with their baselines
+// Starts side by side with their baselines
 
-// The wall time from the spawn of `command` to its end, which must be clean; what it writes
-// goes to `log`.
-double ms_to_end(const std::vector<std::string>& command, const std::filesystem::path& log) {
-  const auto process = start(command, {.log = log});
-  const Ended ended = process->wait_for_end();
-  expect_clean_end(ended, command.front().c_str());
-  return ms_between(process->started_at(), ended.at);
-}
+// Runs of a program to its end, which must be clean: from the spawn to the return of wait4,
+// which gives the peak resident set too (ru_maxrss). What it writes goes to `log`.
+struct RunsToEnd {
+  std::vector<double> wall_ms, resident_kib;
 
-// A program's standard output, read a line at a time as it comes.
-class LineReader {
- public:
-  explicit LineReader(const std::vector<std::string>& command)
-      : process_(start(command, {.descriptors = {{out_.input(), 1}}})) {
-    out_.close_input();
+  void run(const std::vector<std::string>& command, const std::filesystem::path& log,
+           bool counted) {
+    const auto process = start(command, {.log = log});
+    const Ended ended = process->wait_for_end();
+    expect_clean_end(ended, command.front().c_str());
+    if (!counted) return;
+    wall_ms.push_back(ms_between(process->started_at(), ended.at));
+    resident_kib.push_back(double(ended.max_resident_kib));
   }
-  // When the line `line` was read; the end of its output before it is a failure.
-  Clock::time_point await(const std::string& line) {
-    for (;;) {
-      for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
-        const std::string got = partial_.substr(0, end);
-        partial_.erase(0, end + 1);
-        if (got == line || got.ends_with("] " + line)) {
-          matched_ = got;
-          return read_at_;
-        }
-      }
-      pollfd ready{out_.output(), POLLIN, 0};
-      if (::poll(&ready, 1, int(patience.count() * 1000)) != 1)
-        throw Failure("no line \"" + line + "\" in time");
-      char buffer[4096];
-      const auto got = ::read(out_.output(), buffer, sizeof buffer);
-      read_at_ = Clock::now();
-      if (got <= 0) throw Failure("the output ended before \"" + line + "\"");
-      partial_.append(buffer, std::size_t(got));
-    }
-  }
-  const std::string& matched() const { return matched_; }
-  // Ends the program with SIGTERM, which it must take as a clean end.
-  void end() { expect_clean_end(process_->wait_for_end(SIGTERM), "the window's program"); }
-  Clock::time_point started_at() const { return process_->started_at(); }
-
- private:
-  Pipe out_;
-  std::unique_ptr<Process> process_;
-  std::string partial_, matched_;
-  Clock::time_point read_at_;
 };
-
-// The program's own clock (--trace-time) of a trace line "[ms] text".
-double program_ms(const std::string& line) {
-  return std::stod(line.substr(1));
-}
 
 void starts(int runs, const std::filesystem::path& kuimaru, const std::filesystem::path& baseline,
             const std::filesystem::path& folder, const Summary& summary) {
-  const std::filesystem::path script = folder / "tour.script", trace = folder / "start.trace";
-  std::ofstream(script) << tour_script();
+  const std::filesystem::path script = folder / "tour.script", trace = folder / "start.trace",
+                              log = folder / "start.log";
+  const std::string script_text = tour_script();
+  std::ofstream(script) << script_text;
+  std::cout << "The tour's script (`tour.script`):\n\n```\n" << script_text << "```\n\n";
   const std::vector<std::string> tour{kuimaru.string(), "--headless",   "--pause-unit-ms", "0",
                                       "--script",       script.string()};
   std::vector<std::string> traced_tour = tour;
   traced_tour.insert(traced_tour.end(), {"--trace", trace.string()});
   const bool window = std::getenv("DISPLAY") != nullptr;
-  std::vector<double> truth, version, plain, traced, bare, first, drift;
+  std::optional<XServer> x;
+  if (window) x.emplace();
+  RunsToEnd truth, version, plain, traced;
+  std::vector<double> bare, first, drift;
   // In turn, each round running each once (A B A B), after one round that warms the caches.
   for (int run = -1; run < runs; ++run) {
-    const auto keep = [run](std::vector<double>& into, double value) {
-      if (run >= 0) into.push_back(value);
-    };
-    const std::filesystem::path log = folder / "start.log";
-    keep(truth, ms_to_end({"/bin/true"}, log));
-    keep(version, ms_to_end({kuimaru.string(), "--version"}, log));
-    keep(plain, ms_to_end(tour, log));
-    keep(traced, ms_to_end(traced_tour, log));
+    const bool counted = run >= 0;
+    truth.run({"/bin/true"}, log, counted);
+    version.run({kuimaru.string(), "--version"}, log, counted);
+    plain.run(tour, log, counted);
+    traced.run(traced_tour, log, counted);
     if (!window) continue;
-    LineReader bare_window({baseline.string()});
-    keep(bare, ms_between(bare_window.started_at(), bare_window.await("shown")));
-    bare_window.end();
-    LineReader program({kuimaru.string(), "--scale", "1", "--trace", "-", "--trace-time"});
-    program.await("state Opening");
-    const double opening_ms = program_ms(program.matched());
-    keep(first, ms_between(program.started_at(), program.await("wait 200")));
-    program.await("state MainMenuDrawing");
-    keep(drift, program_ms(program.matched()) - opening_ms - 3200);
-    program.end();
+    Watched bare_window(*x, {baseline.string()});
+    const double bare_ms =
+        ms_between(bare_window.process().started_at(), bare_window.await_line("shown").at);
+    expect_clean_end(bare_window.process().wait_for_end(SIGTERM),
+                     "the SDL2 window, ended by SIGTERM,");
+    Watched program(*x, kuimaru, {"--scale", "1", "--trace-time"});
+    const long opening_ms = program.await_line("state Opening").program_ms.value_or(0);
+    const double first_ms =
+        ms_between(program.process().started_at(), program.await_line("wait 200").at);
+    const long drawing_ms = program.await_line("state MainMenuDrawing").program_ms.value_or(0);
+    const double drift_ms = double(drawing_ms - opening_ms - 3200);
+    expect_clean_end(program.process().wait_for_end(SIGTERM), "kuimaru, ended by SIGTERM,");
+    if (!counted) continue;
+    bare.push_back(bare_ms);
+    first.push_back(first_ms);
+    drift.push_back(drift_ms);
   }
+  std::istringstream lines(read_file(trace));
+  int steps = 0, events = 0;
+  for (std::string line; std::getline(lines, line);) ++(is_step(line) ? steps : events);
+
   SpreadTable table("rounds, each program once in turn");
-  const auto row = [&](const std::string& what, const std::vector<double>& values) {
-    return table.add(what, values, fine_ms).median;
+  const Spread true_time = table.add("`/bin/true` to its end", truth.wall_ms, ms);
+  const Spread version_time = table.add("`kuimaru --version` to its end", version.wall_ms, ms);
+  const Spread tour_time = table.add("**headless tour, no trace**, to its end", plain.wall_ms, ms);
+  const Spread traced_time =
+      table.add("headless tour with `--trace FILE`, to its end", traced.wall_ms, ms);
+  table.add("`kuimaru --version`: peak resident set", version.resident_kib, kib);
+  const Spread tour_memory =
+      table.add("headless tour, no trace: peak resident set", plain.resident_kib, kib);
+  const auto ratio = [](const Spread& a, const Spread& b) {
+    return ms(a.median) + " / " + ms(b.median) + " = " + fixed(a.median / b.median, 2) + " ×";
   };
-  const double true_ms = row("`/bin/true` to its end", truth);
-  const double version_ms = row("`kuimaru --version` to its end", version);
-  const double plain_ms = row("headless tour, no trace, to its end", plain);
-  const double traced_ms = row("headless tour with `--trace FILE`, to its end", traced);
-  const auto ratio = [](double a, double b) { return fixed(a / b, 2) + " ×"; };
-  summary.add("`kuimaru --version` / `/bin/true`",
-              fine_ms(version_ms) + " / " + fine_ms(true_ms) + " = " + ratio(version_ms, true_ms));
-  summary.add("headless tour / `/bin/true`",
-              fine_ms(plain_ms) + " / " + fine_ms(true_ms) + " = " + ratio(plain_ms, true_ms),
-              "at most 5 ×", plain_ms <= 5 * true_ms);
-  summary.add("headless tour with `--trace FILE` / without",
-              fine_ms(traced_ms) + " / " + fine_ms(plain_ms) + " = " + ratio(traced_ms, plain_ms),
-              "at most 1.1 ×", traced_ms <= 1.1 * plain_ms);
+  summary.add("whole headless tour, pauses at 0",
+              "median " + ms(tour_time.median) + " per run (" + ms(tour_time.min) + " to " +
+                  ms(tour_time.max) + "); " + std::to_string(steps) + " steps");
+  summary.add("peak memory, headless tour", kib_and_mib(tour_memory.max));
+  summary.add("`kuimaru --version` / `/bin/true`", ratio(version_time, true_time));
+  summary.add("headless tour / `/bin/true`", ratio(tour_time, true_time), "at most 5 ×",
+              tour_time.median <= 5 * true_time.median);
+  summary.add("headless tour with `--trace FILE` / without", ratio(traced_time, tour_time),
+              "at most 1.1 ×", traced_time.median <= 1.1 * tour_time.median);
   if (window) {
-    const double bare_ms = row("minimal SDL2 window program: spawn → `shown` read", bare);
-    const double first_ms = row("kuimaru: spawn → the first picture's `wait 200` read", first);
-    const double drift_ms =
-        row("kuimaru: the opening's end (`state MainMenuDrawing`) less its 320 pause units of "
-            "10 ms, from `state Opening`, on its own clock",
-            drift);
+    const Spread bare_time =
+        table.add("minimal SDL2 window program: spawn → `shown` read", bare, ms);
+    const Spread first_time =
+        table.add("**kuimaru: spawn → the first picture's `wait 200` read**", first, ms);
+    const Spread pause_drift = table.add(
+        "kuimaru: the opening's end (`state MainMenuDrawing`) less its 320 pause units of "
+        "10 ms, from `state Opening`, on its own clock",
+        drift, ms);
+    summary.add("start to the first picture (its `wait 200` read, after the show)",
+                "median " + ms(first_time.median) + ", " + ms(first_time.min) + " to " +
+                    ms(first_time.max));
     summary.add("first picture in the window / minimal SDL2 window program",
-                fine_ms(first_ms) + " / " + fine_ms(bare_ms) + " = " + ratio(first_ms, bare_ms),
-                "at most 0.8 ×", first_ms <= 0.8 * bare_ms);
+                ratio(first_time, bare_time), "at most 0.8 ×",
+                first_time.median <= 0.8 * bare_time.median);
     summary.add("pause drift over the opening's 320 pause units (3200 ms)",
-                "median " + fine_ms(drift_ms), "-", std::nullopt);
+                "median " + ms(pause_drift.median));
   }
   table.print();
+  std::cout << "Steps in one tour: " << steps << " (and " << events
+            << " event lines: states entered, presses taken).\n\n";
 }
 
 int count(const std::string& word) {
@@ -1064,16 +922,12 @@ int main(int argc, char** argv) {
       words.erase(words.begin(), words.begin() + 2);
     }
     const Summary summary(summary_file);
-    if (words.size() == 3 && words[0] == "first-picture") {
-      first_picture(count(words[1]), words[2], summary);
-    } else if (words.size() == 3 && words[0] == "keys") {
+    if (words.size() == 3 && words[0] == "keys") {
       keys(count(words[1]), words[2], summary);
     } else if (words.size() == 4 && words[0] == "idle") {
       idle(count(words[1]), count(words[2]), words[3], summary);
     } else if (words.size() == 5 && words[0] == "starts") {
       starts(count(words[1]), words[2], words[3], words[4], summary);
-    } else if (words.size() == 4 && words[0] == "tour") {
-      tour(count(words[1]), words[2], words[3], summary);
     } else {
       usage();
     }
