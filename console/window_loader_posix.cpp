@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 fs::path window_module_path() {
   const fs::path own = own_directory();
-  const fs::path beside = own / window_module_file;
+  fs::path beside = own / window_module_file;
   std::error_code error;
   if (fs::exists(beside, error)) return beside;
   return (own / window_module_folder / window_module_file).lexically_normal();
