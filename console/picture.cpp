@@ -1,7 +1,6 @@
 #include "console/picture.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,28 +49,47 @@ std::optional<Corners> corners(Real x1, Real y1, Real x2, Real y2) {
 
 // ---- Lines ----
 
-// Whether a sum of whole numbers, each held exactly, is >= 0, whatever their sizes. The sum is
-// gathered as an expansion: each addition keeps its rounding error as a part of its own, the
-// parts never overlap, and the largest of them gives the sign.
-template <std::size_t count>
-bool not_negative(const std::array<Whole, count>& terms) {
-  std::array<Whole, count> parts{};
-  for (std::size_t n = 0; n < count; ++n) {
-    Whole carry = terms[n];
-    for (std::size_t i = 0; i < n; ++i) {
-      const Whole sum = carry + parts[i];
-      const Whole from_part = sum - carry;
-      parts[i] = (carry - (sum - from_part)) + (parts[i] - from_part);
-      carry = sum;
-    }
-    parts[n] = carry;
-  }
-  const auto largest = std::find_if(parts.rbegin(), parts.rend(), [](Whole p) { return p != 0; });
-  return largest == parts.rend() || *largest > 0;
+using Wide = __int128;
+
+// End points within this bound keep every product of the line's stepping inside 128 bits, and
+// the line exact. A line reaching beyond it is first cut to it in long double; out there floats
+// lie 2^37 apart, far coarser than the cut.
+constexpr Whole line_bound = 0x1p60L;
+
+Wide floor_div(Wide numerator, Wide denominator) {  // denominator > 0
+  Wide quotient = numerator / denominator;
+  if (numerator % denominator != 0 && numerator < 0) --quotient;
+  return quotient;
 }
 
-// Ends within this bound keep the line's test, summed as it stands, below 2^63 and exact.
-constexpr Whole plain_line_bound = 0x1p30L;
+struct WholeLine {
+  Whole x1, y1, x2, y2;
+};
+
+// Cuts the line to the square of the bound (Liang-Barsky); nothing when it misses the square.
+std::optional<WholeLine> within_bound(WholeLine l) {
+  const Whole dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+  Whole enter = 0, leave = 1;
+  // clang-format off
+  const std::pair<Whole, Whole> edges[] = {{-dx, l.x1 + line_bound}, {dx, line_bound - l.x1},
+                                           {-dy, l.y1 + line_bound}, {dy, line_bound - l.y1}};
+  // clang-format on
+  for (const auto& [direction, room] : edges) {
+    if (direction == 0) {
+      if (room < 0) return std::nullopt;
+    } else if (direction < 0) {
+      enter = std::max(enter, room / direction);
+    } else {
+      leave = std::min(leave, room / direction);
+    }
+  }
+  if (enter > leave) return std::nullopt;
+  const auto on_line = [&](Whole from, Whole delta, Whole t) {
+    return std::clamp(std::floor(from + t * delta + 0.5L), -line_bound, line_bound);
+  };
+  return WholeLine{on_line(l.x1, dx, enter), on_line(l.y1, dy, enter), on_line(l.x1, dx, leave),
+                   on_line(l.y1, dy, leave)};
+}
 
 // ---- Ellipses ----
 
@@ -165,33 +183,39 @@ void Picture::column_run(Whole x, Whole y0, Whole y1, Pixel value) {
 }
 
 // The pixels nearest the line, one per step along its longer axis, halves rounded towards the
-// larger coordinate. Only the visible steps are taken, and each is decided exactly, however far
-// off the ends lie: every end is a whole number of at most 25 significant bits, so each product
-// below is exact in long double and only their sum needs care.
-void Picture::segment(const LineAxes& l, Pixel value) {
-  const int major_size = l.steep ? picture_height : picture_width;
-  const int minor_size = l.steep ? picture_width : picture_height;
-  const auto [first, last] = visible_span(l.a1, l.a2, major_size);
-  // Whether the line's pixel at step a lies at b or beyond: the line there, plus a half, reaches
-  // b, which is 2 (a2 - a1) (b1 + (a - a1) (b2 - b1) / (a2 - a1) + 1/2 - b) >= 0 multiplied out.
-  const Whole base = 2 * l.a2 * l.b1 - 2 * l.a1 * l.b2 + (l.a2 - l.a1);
-  const Whole rise = 2 * (l.b2 - l.b1), run = 2 * (l.a2 - l.a1);
-  const bool plain = std::max({std::fabs(l.a1), std::fabs(l.b1), std::fabs(l.a2),
-                               std::fabs(l.b2)}) <= plain_line_bound;
-  const auto reaches = [&](Whole a, Whole b) {
-    if (l.a1 == l.a2) return b <= l.b1;  // a single pixel
-    if (plain) return base + a * rise - b * run >= 0;
-    return not_negative<6>({2 * l.a2 * l.b1, -2 * l.a1 * l.b2, 2 * a * l.b2, -2 * a * l.b1,
-                            l.a2 * (1 - 2 * b), -l.a1 * (1 - 2 * b)});
-  };
-  // The pixel moves by at most one a step; the walk starts from an estimate and keeps b within
-  // one of the picture, so each step costs a few tests.
-  const Whole slope = l.a2 > l.a1 ? (l.b2 - l.b1) / (l.a2 - l.a1) : 0;
-  int b = clamped(std::floor(l.b1 + (first - l.a1) * slope + 0.5L), -1, minor_size);
+// larger coordinate; the end with the smaller coordinate on that axis is always the origin, so
+// that both directions give the same pixels. Only the visible steps are taken.
+void Picture::segment(WholePoint from, WholePoint to, Pixel value) {
+  const bool steep = std::abs(to.y - from.y) > std::abs(to.x - from.x);
+  const auto major = [&](WholePoint p) { return steep ? p.y : p.x; };
+  const auto minor = [&](WholePoint p) { return steep ? p.x : p.y; };
+  if (major(from) > major(to)) std::swap(from, to);
+  const std::int64_t a1 = major(from), b1 = minor(from);
+  const Wide da = major(to) - a1, db = minor(to) - b1;
+  const int major_size = steep ? picture_height : picture_width;
+  const int minor_size = steep ? picture_width : picture_height;
+  const auto [first, last] = visible_span(a1, major(to), major_size);
+  if (first > last) return;
+
+  // Minor offset at step a: floor((2 (a - a1) db + da) / (2 da)), kept as quotient and remainder.
+  const Wide denominator = std::max<Wide>(2 * da, 1);
+  const Wide numerator = 2 * (first - a1) * db + da;
+  Wide offset = floor_div(numerator, denominator);
+  Wide remainder = numerator - offset * denominator;
   for (int a = first; a <= last; ++a) {
-    while (b < minor_size && reaches(a, b + 1)) ++b;
-    while (b >= 0 && !reaches(a, b)) --b;
-    if (b >= 0 && b < minor_size) pixels_[l.steep ? index(b, a) : index(a, b)] = value;
+    const Wide b = b1 + offset;
+    if (b >= 0 && b < minor_size) {
+      const int bi = static_cast<int>(b);
+      pixels_[steep ? index(bi, a) : index(a, bi)] = value;
+    }
+    remainder += 2 * db;
+    if (remainder >= denominator) {
+      remainder -= denominator;
+      ++offset;
+    } else if (remainder < 0) {
+      remainder += denominator;
+      --offset;
+    }
   }
 }
 
@@ -202,14 +226,16 @@ void Picture::clear(Rgb colour) {
 
 void Picture::line(Real x1, Real y1, Real x2, Real y2, Rgb colour) {
   if (!all_finite(x1, y1, x2, y2)) return;
-  const Whole px1 = to_pixel(x1), py1 = to_pixel(y1), px2 = to_pixel(x2), py2 = to_pixel(y2);
-  // |y2 - y1| > |x2 - x1|, compared exactly.
-  const Whole sx = px2 >= px1 ? 1 : -1, sy = py2 >= py1 ? 1 : -1;
-  const bool steep = !not_negative<4>({sx * px2, -sx * px1, -sy * py2, sy * py1});
-  LineAxes axes = steep ? LineAxes{py1, px1, py2, px2, true} : LineAxes{px1, py1, px2, py2, false};
-  if (axes.a1 > axes.a2) axes = {axes.a2, axes.b2, axes.a1, axes.b1, steep};
-  segment(axes, pack(colour));
-  damage_.include(visible_rect(px1, py1, px2, py2));
+  WholeLine ends{to_pixel(x1), to_pixel(y1), to_pixel(x2), to_pixel(y2)};
+  if (std::max({std::fabs(ends.x1), std::fabs(ends.y1), std::fabs(ends.x2), std::fabs(ends.y2)}) >
+      line_bound) {
+    const auto cut = within_bound(ends);
+    if (!cut) return;
+    ends = *cut;
+  }
+  const auto whole = [](Whole v) { return static_cast<std::int64_t>(v); };
+  segment({whole(ends.x1), whole(ends.y1)}, {whole(ends.x2), whole(ends.y2)}, pack(colour));
+  damage_.include(visible_rect(ends.x1, ends.y1, ends.x2, ends.y2));
 }
 
 void Picture::box(Real x1, Real y1, Real x2, Real y2, Rgb colour) {

@@ -38,11 +38,9 @@ class Picture {
   PixelRect take_damage();
 
  private:
-  // A line's ends in whole pixels, which may lie far outside the picture, along its longer axis
-  // (a) and the other (b), with a1 <= a2.
-  struct LineAxes {
-    long double a1, b1, a2, b2;
-    bool steep;
+  // A pixel position that may lie far outside the picture.
+  struct WholePoint {
+    std::int64_t x, y;
   };
   struct FillSeed {
     int x, y;
@@ -54,7 +52,7 @@ class Picture {
   void plot(long double x, long double y, Pixel value);
   void row_run(long double y, long double x0, long double x1, Pixel value);
   void column_run(long double x, long double y0, long double y1, Pixel value);
-  void segment(const LineAxes& line, Pixel value);
+  void segment(WholePoint from, WholePoint to, Pixel value);
   std::uint8_t* fill_marks(int y, Pixel border);
   void seed_open_runs(int y, int left, int end, Pixel border);
 

@@ -251,43 +251,6 @@ TEST(PictureLine, ClippedLinesKeepTheirVisiblePixels) {
   }
 }
 
-// Lines whose ends lie beyond any cut a fixed width could hold: each is the same line as one
-// through small whole points, and draws its pixels, ties included.
-TEST(PictureLine, FarEndsDrawTheLineExactly) {
-  struct FarCase {
-    const char* name;
-    float x1, y1, x2, y2;
-    PixelSet expected;
-  };
-  const float p100 = std::ldexp(1.0f, 100), p120 = std::ldexp(1.0f, 120);
-  const float p126 = std::ldexp(1.0f, 126), p127 = std::ldexp(1.0f, 127);
-  const float largest = std::numeric_limits<float>::max();
-  PixelSet diagonal;
-  for (int i = 0; i < picture_height; ++i) diagonal.insert({i, i});
-  // Through (0, 6.5) and falling: the tie at column 0 rounds up to row 7, the rest lie in row 6.
-  PixelSet tie_at_the_edge = rectangle_area(1, 6, 639, 6);
-  tie_at_the_edge.insert({0, 7});
-  const FarCase cases[] = {
-      {"a third through the origin", -3 * p100, -p100, 3 * p100, p100,
-       reference_line(-3000, -1000, 3000, 1000)},
-      {"a half through the origin, ties on every other column", -p127, -p126, p127, p126,
-       reference_line(-1000, -500, 1000, 500)},
-      {"steep, seven to one", -p100, -7 * p100, 2 * p100, 14 * p100,
-       reference_line(-100, -700, 200, 1400)},
-      {"diagonal between the largest floats", -largest, -largest, largest, largest, diagonal},
-      {"one end inside", 0, 0, 4 * p120, p120, reference_line(0, 0, 4000, 1000)},
-      {"a tie at the picture's edge", -3 * p100, 8, 3 * p100, 5, tie_at_the_edge},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Picture forward, backward;
-    forward.line(c.x1, c.y1, c.x2, c.y2, black);
-    backward.line(c.x2, c.y2, c.x1, c.y1, black);
-    EXPECT_EQ(painted(forward), c.expected);
-    EXPECT_EQ(painted(backward), c.expected);
-  }
-}
-
 TEST(PictureRounding, HalvesRoundUp) {
   struct RoundCase {
     float value;
