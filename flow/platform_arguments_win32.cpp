@@ -1,14 +1,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <optional>
 #include <utility>
 
 #include "flow/command_line.hpp"
+#include "flow/command_line_words.hpp"
 #include "flow/platform_arguments.hpp"
 
 namespace kuimaru::flow {
@@ -50,21 +49,13 @@ std::vector<std::string> platform_arguments(int, char**) {
   write_to_a_parent_console();
   for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
 
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!arguments) throw UsageError("the command line cannot be read");
+  const std::vector<std::wstring> words = command_line_words(::GetCommandLineW());
   std::vector<std::string> utf8;
-  try {
-    for (int i = 1; i < count; ++i) {
-      auto argument = utf8_text(arguments[i], true);
-      if (!argument) throw UsageError("an argument is not valid Unicode text");
-      utf8.push_back(std::move(*argument));
-    }
-  } catch (...) {
-    ::LocalFree(arguments);
-    throw;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    auto argument = utf8_text(words[i].c_str(), true);
+    if (!argument) throw UsageError("an argument is not valid Unicode text");
+    utf8.push_back(std::move(*argument));
   }
-  ::LocalFree(arguments);
   return utf8;
 }
 
