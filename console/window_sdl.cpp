@@ -16,6 +16,7 @@
 #include "console/window_clock.hpp"
 #include "console/window_icon_sdl.hpp"
 #include "console/window_layout.hpp"
+#include "console/window_opening.hpp"
 #include "console/x11_errors.hpp"
 #include "console/x11_window_name.hpp"
 
@@ -297,13 +298,7 @@ class Window final : public Backend {
 }  // namespace
 
 OpenedWindow open_window(const WindowOptions& options) {
-  auto window = std::make_unique<Window>();
-  try {
-    window->open(options);
-  } catch (const std::runtime_error& error) {
-    return {nullptr, error.what()};
-  }
-  return {std::move(window), {}};
+  return open_platform_window<Window>(options);
 }
 
 std::uint32_t sdl_window_id(const Backend& window) {

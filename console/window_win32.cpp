@@ -16,6 +16,7 @@
 #include "console/window.hpp"
 #include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
+#include "console/window_opening.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -406,13 +407,7 @@ class Window final : public Backend {
 }  // namespace
 
 OpenedWindow open_window(const WindowOptions& options) {
-  auto window = std::make_unique<Window>();
-  try {
-    window->open(options);
-  } catch (const std::runtime_error& error) {
-    return {nullptr, error.what()};
-  }
-  return {std::move(window), {}};
+  return open_platform_window<Window>(options);
 }
 
 }  // namespace kuimaru::console
