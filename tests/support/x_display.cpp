@@ -375,19 +375,23 @@ XServer::XServer(int width, int height, WindowManager manager) {
   }
 }
 
-// Openbox keeps its settings and log under the home folder: a fresh one of its own here.
+// Openbox keeps its settings and log under the home folder: a fresh one of its own here. It
+// sets the work area early in its start; a window mapped before the start is over may never be
+// mapped, so the tests wait for the command openbox runs once it has started.
 void XServer::start_openbox() {
   const std::filesystem::path home = fresh_folder("openbox-home");
+  const std::filesystem::path started = home / "started";
   window_manager_ = std::make_unique<Process>(
       std::vector<std::string>{"env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string(),
-                               "XDG_CACHE_HOME=" + home.string(), "openbox"},
+                               "XDG_CACHE_HOME=" + home.string(), "openbox", "--startup",
+                               "touch '" + started.string() + "'"},
       ProcessOptions{.folder = home, .log = home / "openbox.log"});
   if (!window_manager_->started()) {
     failure_ = window_manager_->failure();
     return;
   }
-  if (!wait_until([] { return root_has_work_area(); }))
-    failure_ = "openbox set no _NET_WORKAREA on the root window; see its log in " + home.string();
+  if (!wait_for_file(started) || !wait_until([] { return root_has_work_area(); }))
+    failure_ = "openbox did not finish its start; see its log in " + home.string();
 }
 
 XServer::~XServer() {
