@@ -83,6 +83,10 @@ std::vector<Pixel> composite(const Picture& picture, const TextLayer& text) {
   return pixels;
 }
 
+std::vector<Pixel> blank_screen() {
+  return std::vector<Pixel>(picture_width * picture_height, pack(white));
+}
+
 namespace {
 
 std::runtime_error write_failure(const std::filesystem::path& file, const std::string& cause) {

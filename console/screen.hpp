@@ -20,6 +20,10 @@ Rgb screen_pixel(const Picture& picture, const TextLayer& text, int x, int y);
 // The whole composited screen, 640 x 432 row-major.
 std::vector<Pixel> composite(const Picture& picture, const TextLayer& text);
 
+// The screen of a console that has drawn nothing yet, what a window shows before its first
+// picture: made without drawing a picture.
+std::vector<Pixel> blank_screen();
+
 // An image of any size: a window as captured, an icon, a frame of an animation.
 struct Image {
   int width = 0;

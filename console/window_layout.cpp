@@ -13,11 +13,21 @@ static_assert(sizeof(Pixel) == 4, "the window's rows are of 32-bit pixels");
 
 // `width` pixels of a screen row at `scale`, from pixel `from` of the scaled row.
 void widen_row(const Pixel* screen_row, int from, int width, int scale, Pixel* out) {
-  int screen_x = from / scale;
-  int run = scale - from % scale;
-  for (Pixel* end = out + width; out < end; run = scale) {
-    out = std::fill_n(out, std::min<std::ptrdiff_t>(run, end - out), screen_row[screen_x++]);
+  // At scale 1, the size a first picture is timed at, the row is a plain copy.
+  if (scale == 1) {
+    std::copy_n(screen_row + from, width, out);
+    return;
   }
+  int screen_x = from / scale;
+  Pixel* const end = out + width;
+  // A first pixel cut by the area's left edge, then whole runs, then one cut by its right.
+  out = std::fill_n(out, std::min<std::ptrdiff_t>(scale - from % scale, end - out),
+                    screen_row[screen_x++]);
+  for (; end - out >= scale; ++screen_x) {
+    const Pixel value = screen_row[screen_x];
+    for (int i = 0; i < scale; ++i) *out++ = value;
+  }
+  if (out < end) std::fill(out, end, screen_row[screen_x]);
 }
 
 // For each of `size` window pixels, the screen pixels of `screen_size` it mixes: the screen
@@ -184,6 +194,14 @@ void WindowScaling::fit(int width, int height, bool filling) {
     sharp_.emplace(proportional_fill(width, height));
   else
     sharp_.reset();
+}
+
+std::array<PixelRect, 4> WindowScaling::borders() const {
+  const PixelRect screen = screen_area();
+  return {{{0, 0, width_, screen.y0},
+           {0, screen.y1, width_, height_},
+           {0, screen.y0, screen.x0, screen.y1},
+           {screen.x1, screen.y0, width_, screen.y1}}};
 }
 
 PixelRect WindowScaling::window_area(PixelRect damage) const {

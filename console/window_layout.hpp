@@ -3,6 +3,7 @@
 // How the screen lies in a window of any size, on every platform: scaled by a whole factor,
 // centred, black around; and the widening of the screen's pixels into the window's.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -97,6 +98,9 @@ class WindowScaling {
 
   // The window pixels the scaled screen covers, cut to the window.
   PixelRect screen_area() const { return window_area({0, 0, picture_width, picture_height}); }
+  // The black parts of the window around screen_area(): above, below, left, right; any of
+  // them may be empty.
+  std::array<PixelRect, 4> borders() const;
   // The window pixels that `damage` of the screen reaches, cut to the window.
   PixelRect window_area(PixelRect damage) const;
   // Fills `area` (inside screen_area()) from `screen`; `target` is its top left pixel.

@@ -229,7 +229,7 @@ class Window final : public Backend {
     scaling_.fit(surface->w, surface->h, (SDL_GetWindowFlags(window_) & filling) != 0);
     const PixelRect area = scaling_.window_area(damage);
 
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (whole) fill_borders(surface);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
       throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
     copy_into(surface, area);
@@ -240,6 +240,16 @@ class Window final : public Backend {
     } else if (!area.empty()) {
       const SDL_Rect changed{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
       SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    }
+  }
+
+  // Black where the scaled screen does not reach; the screen's own pixels are drawn once.
+  void fill_borders(SDL_Surface* surface) const {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    for (const PixelRect& border : scaling_.borders()) {
+      if (border.empty()) continue;
+      const SDL_Rect rect{border.x0, border.y0, border.x1 - border.x0, border.y1 - border.y0};
+      SDL_FillRect(surface, &rect, black);
     }
   }
 
@@ -290,7 +300,7 @@ class Window final : public Backend {
   std::optional<int> chosen_scale_;  // on the command line
   bool frame_pending_ = false;       // until the window is placed counting its frame
   // The screen as last shown, kept for redrawing after an expose or a resize.
-  std::vector<Pixel> frame_ = composite(Picture{}, TextLayer{});
+  std::vector<Pixel> frame_ = blank_screen();
   // The widened area in a surface of another pixel format, before its conversion.
   std::vector<Pixel> converted_;
 };

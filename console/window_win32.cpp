@@ -318,19 +318,14 @@ class Window final : public Backend {
   void paint(HWND handle) {
     PAINTSTRUCT paint{};
     const HDC device = BeginPaint(handle, &paint);
-    RECT client{};
-    GetClientRect(handle, &client);
     fit_scaling(handle);
     const RECT screen = win32_rect(scaling_.screen_area());
 
     const auto black_brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT borders[] = {{0, 0, client.right, screen.top},
-                            {0, screen.bottom, client.right, client.bottom},
-                            {0, screen.top, screen.left, screen.bottom},
-                            {screen.right, screen.top, client.right, screen.bottom}};
-    for (const RECT& border : borders) {
+    for (const PixelRect& border : scaling_.borders()) {
+      const RECT rect = win32_rect(border);
       RECT part{};
-      if (IntersectRect(&part, &border, &paint.rcPaint)) FillRect(device, &part, black_brush);
+      if (IntersectRect(&part, &rect, &paint.rcPaint)) FillRect(device, &part, black_brush);
     }
 
     RECT part{};
@@ -400,7 +395,7 @@ class Window final : public Backend {
   WindowScaling scaling_;
   std::deque<int> pressed_;  // since the last poll
   // The screen as last shown, kept for redrawing whatever part of the window is exposed.
-  std::vector<Pixel> frame_ = composite(Picture{}, TextLayer{});
+  std::vector<Pixel> frame_ = blank_screen();
   std::vector<Pixel> scaled_;
 };
 

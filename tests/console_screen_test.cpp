@@ -119,6 +119,10 @@ TEST(ScreenTest, ComposeAgreesWithScreenPixel) {
   }
 }
 
+TEST(ScreenTest, TheBlankScreenIsWhatANewConsoleComposes) {
+  EXPECT_EQ(blank_screen(), composite(Picture{}, TextLayer{}));
+}
+
 std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> entries;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

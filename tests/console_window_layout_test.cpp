@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -87,6 +88,10 @@ TEST(WindowLayout, RowsAreWidenedNearestNeighbour) {
       {{2, 0, 0},      {0, 0, 9, 5}},
       {{3, 10, 4},     {11, 5, 30, 17}},  // starts inside a widened pixel and row
       {{3, -100, -50}, {0, 0, 41, 13}},   // the screen overhangs the window
+      {{1, 0, 0},      {0, 431, 640, 432}},     // the last row, whole
+      {{2, 0, 0},      {1270, 860, 1280, 864}},  // ends at the screen's last pixel
+      {{3, 1, 0},      {1900, 0, 1921, 4}},     // ends at its right edge, off the grid
+      {{4, 0, 0},      {5, 0, 7, 2}},           // inside one widened pixel
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -109,6 +114,32 @@ TEST(WindowLayout, RowsAreWidenedNearestNeighbour) {
             << c.layout.scale;
       }
     }
+  }
+}
+
+TEST(WindowLayout, TheBordersAndTheScreenCoverTheWindowOnce) {
+  // clang-format off
+  const struct { int width, height; bool filling; } cases[] = {
+      {640, 432, false}, {800, 500, false}, {1300, 900, false}, {1000, 432, true},
+      {641, 1000, true}, {700, 300, false},  // smaller than the screen: it overhangs
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    WindowScaling scaling;
+    scaling.fit(c.width, c.height, c.filling);
+    std::vector<int> covered(std::size_t(c.width) * c.height, 0);
+    const auto cover = [&](const PixelRect& rect) {
+      for (int y = rect.y0; y < rect.y1; ++y)
+        for (int x = rect.x0; x < rect.x1; ++x) ++covered[std::size_t(y) * c.width + x];
+    };
+    cover(scaling.screen_area());
+    for (const PixelRect& border : scaling.borders()) {
+      EXPECT_TRUE(border.empty() || (border.x0 >= 0 && border.y0 >= 0 && border.x1 <= c.width &&
+                                     border.y1 <= c.height));
+      if (!border.empty()) cover(border);
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), std::ptrdiff_t(covered.size()))
+        << c.width << " x " << c.height << (c.filling ? ", filling" : "");
   }
 }
 
