@@ -827,7 +827,7 @@ void starts(int runs, const std::filesystem::path& kuimaru, const std::filesyste
   const bool window = std::getenv("DISPLAY") != nullptr;
   std::optional<XServer> x;
   if (window) x.emplace();
-  RunsToEnd truth, version, plain, traced;
+  RunsToEnd truth, version, plain, traced, replacing;
   std::vector<double> bare, first, drift;
   // In turn, each round running each once (A B A B), after one round that warms the caches.
   for (int run = -1; run < runs; ++run) {
@@ -835,7 +835,9 @@ void starts(int runs, const std::filesystem::path& kuimaru, const std::filesyste
     truth.run({"/bin/true"}, log, counted);
     version.run({kuimaru.string(), "--version"}, log, counted);
     plain.run(tour, log, counted);
+    std::filesystem::remove(trace);
     traced.run(traced_tour, log, counted);
+    replacing.run(traced_tour, log, counted);
     if (!window) continue;
     Watched bare_window(*x, {baseline.string()});
     const double bare_ms =
@@ -863,7 +865,10 @@ void starts(int runs, const std::filesystem::path& kuimaru, const std::filesyste
   const Spread version_time = table.add("`kuimaru --version` to its end", version.wall_ms, ms);
   const Spread tour_time = table.add("**headless tour, no trace**, to its end", plain.wall_ms, ms);
   const Spread traced_time =
-      table.add("headless tour with `--trace FILE`, to its end", traced.wall_ms, ms);
+      table.add("headless tour with `--trace FILE`, a new file, to its end", traced.wall_ms, ms);
+  const Spread replacing_time =
+      table.add("headless tour with `--trace FILE` replacing the round's trace before, to its end",
+                replacing.wall_ms, ms);
   table.add("`kuimaru --version`: peak resident set", version.resident_kib, kib);
   const Spread tour_memory =
       table.add("headless tour, no trace: peak resident set", plain.resident_kib, kib);
@@ -877,8 +882,12 @@ void starts(int runs, const std::filesystem::path& kuimaru, const std::filesyste
   summary.add("`kuimaru --version` / `/bin/true`", ratio(version_time, true_time));
   summary.add("headless tour / `/bin/true`", ratio(tour_time, true_time), "at most 5 ×",
               tour_time.median <= 5 * true_time.median);
-  summary.add("headless tour with `--trace FILE` / without", ratio(traced_time, tour_time),
-              "at most 1.1 ×", traced_time.median <= 1.1 * tour_time.median);
+  summary.add("headless tour with `--trace FILE`, a new file / without",
+              ratio(traced_time, tour_time), "at most 1.1 ×",
+              traced_time.median <= 1.1 * tour_time.median);
+  summary.add("headless tour with `--trace FILE` replacing an older trace / without",
+              ratio(replacing_time, tour_time), "at most 1.1 ×",
+              replacing_time.median <= 1.1 * tour_time.median);
   if (window) {
     const Spread bare_time =
         table.add("minimal SDL2 window program: spawn → `shown` read", bare, ms);

@@ -1,7 +1,9 @@
 #include "console/operation_text.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 namespace kuimaru::console {
@@ -11,12 +13,38 @@ namespace {
 // a power of ten is shorter as 1e+05.
 constexpr Real whole_numbers_printed_plain = 100000;
 
+// The digits of 00 to 99, two by two.
+constexpr auto digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[std::size_t(2 * i)] = char('0' + i / 10);
+    pairs[std::size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The coordinates, colours and counts that fill nearly every line are whole numbers from 0 to
+// 999: their digits come straight from the table, every other number from std::to_chars.
+char* whole_chars(char* first, char* last, int value) {
+  if (value < 0 || value > 999) return std::to_chars(first, last, value).ptr;
+  if (value < 10) {
+    *first = char('0' + value);
+    return first + 1;
+  }
+  if (value >= 100) {
+    *first++ = char('0' + value / 100);
+    value %= 100;
+  }
+  std::memcpy(first, &digit_pairs[std::size_t(2 * value)], 2);
+  return first + 2;
+}
+
 char* real_chars(char* first, char* last, Real value) {
   // Within the bounds the value is a whole number when its truncation is; minus zero prints
   // as 0.
   const bool within = -whole_numbers_printed_plain < value && value < whole_numbers_printed_plain;
   if (const int whole = within ? static_cast<int>(value) : 0; within && Real(whole) == value) {
-    return std::to_chars(first, last, whole).ptr;
+    return whole_chars(first, last, whole);
   }
   return std::to_chars(first, last, value).ptr;
 }
@@ -38,7 +66,7 @@ class Words {
     return *this;
   }
   Words& operator<<(int number) {
-    numbers_end_ = std::to_chars(blank_for_number(), std::end(numbers_), number).ptr;
+    numbers_end_ = whole_chars(blank_for_number(), std::end(numbers_), number);
     return *this;
   }
   Words& operator<<(Real number) {

@@ -220,10 +220,10 @@ const std::string& ProgramFlow::perform_described() {
 }
 
 void ProgramFlow::perform(bool described) {
-  const bool builds_line = described || trace_.enabled();
-  // The line is built in place in the buffer of the line before.
+  // A line that a script waits for is built in the buffer of the line before; one only for
+  // the trace straight into the trace's.
   const auto note = [&](auto write_line) {
-    if (!builds_line) return;
+    if (!described) return trace_.line_written_by(write_line);
     last_line_.clear();
     write_line(last_line_);
     trace_.line(last_line_);

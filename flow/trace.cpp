@@ -7,29 +7,47 @@
 
 namespace kuimaru::flow {
 
-// The line, clock included, is handed on in one write from a buffer kept for the next line.
-// Each write starts with errno clear, so that a failure names its own cause.
+namespace {
+
+// Lines go on in writes of about this size: a few for a whole run, and short enough that a
+// reader on a pipe sees them while the run goes on.
+constexpr std::size_t hand_on_size = 16 * 1024;
+
+}  // namespace
+
 void Trace::line(std::string_view text) {
-  if (!out_) return;
-  line_.clear();
-  if (with_time_) {
-    char digits[24];
-    const auto ms = static_cast<long long>(std::floor(console_->now_ms()));
-    line_ += '[';
-    line_.append(digits, std::to_chars(digits, digits + sizeof digits, ms).ptr);
-    line_ += "] ";
-  }
-  line_ += text;
-  line_ += '\n';
-  check();  // nothing more after a line that failed
+  line_written_by([text](std::string& line) { line += text; });
+}
+
+void Trace::begin_line() {
+  check();  // nothing more after a write that failed
+  if (!with_time_) return;
+  char digits[24];
+  const auto ms = static_cast<long long>(std::floor(console_->now_ms()));
+  pending_ += '[';
+  pending_.append(digits, std::to_chars(digits, digits + sizeof digits, ms).ptr);
+  pending_ += "] ";
+}
+
+void Trace::end_line() {
+  pending_ += '\n';
+  if (pending_.size() >= hand_on_size) hand_on();
+}
+
+// Each write starts with errno clear, so that a failure names its own cause; nothing more is
+// written after a write that failed.
+void Trace::hand_on() {
+  check();
   errno = 0;
-  const auto size = static_cast<std::streamsize>(line_.size());
-  if (out_->rdbuf()->sputn(line_.data(), size) != size) out_->setstate(std::ios::badbit);
+  const auto size = static_cast<std::streamsize>(pending_.size());
+  if (out_->rdbuf()->sputn(pending_.data(), size) != size) out_->setstate(std::ios::badbit);
+  pending_.clear();
   check();
 }
 
 void Trace::flush() {
   if (!out_) return;
+  hand_on();
   errno = 0;
   out_->flush();
   check();

@@ -27,19 +27,31 @@ class Trace {
       : out_(&out), where_(std::move(where)), with_time_(with_time), console_(&console) {}
 
   bool enabled() const { return out_ != nullptr; }
-  // The lines are buffered; each throws TraceError once they can no longer be written.
+  // The lines are gathered and handed on in large writes; each throws TraceError once they
+  // can no longer be written.
   void line(std::string_view text);
-  // Hands the lines buffered so far on to the trace's reader.
+  // The same for a line that `write` appends to the string it is given, in place.
+  template <typename Write>
+  void line_written_by(Write write) {
+    if (!out_) return;
+    begin_line();
+    write(pending_);
+    end_line();
+  }
+  // Hands the lines gathered so far on to the trace's reader.
   void flush();
 
  private:
+  void begin_line();
+  void end_line();
+  void hand_on();
   void check() const;
 
   std::ostream* out_ = nullptr;
   std::string where_;
   bool with_time_ = false;
   const console::Console* console_ = nullptr;
-  std::string line_;
+  std::string pending_;  // lines not yet handed to `out_`
 };
 
 }  // namespace kuimaru::flow

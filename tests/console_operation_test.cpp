@@ -151,6 +151,18 @@ TEST(RealText, AgreesWithTheShortestRoundTripFormAroundThePicture) {
   }
 }
 
+// Whole numbers, the small ones the lines are full of and every other, print as their digits.
+TEST(OperationText, WholeNumbersPrintAsTheirDecimalDigits) {
+  std::vector<int> numbers{std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                           -100000, 99999, 123456789};
+  for (int n = -1100; n <= 1100; ++n) numbers.push_back(n);
+  for (const int n : numbers) {
+    ASSERT_EQ(describe(Pause{n}, {}), "wait " + std::to_string(n));
+    ASSERT_EQ(describe(Line{Real(n % 100000), 0, 0, 0, n}, {}),
+              "line " + std::to_string(n % 100000) + " 0 0 0 " + std::to_string(n));
+  }
+}
+
 // Appending describes the operation after what the buffer holds, with the same words.
 TEST(OperationText, AppendsTheSameLineAfterWhatIsThere) {
   const ConsoleState state{};

@@ -59,8 +59,9 @@ TEST(TraceWriter, ATraceThatCannotBeWrittenWholeIsAnError) {
   flow::Trace trace(out, "the trace t.txt", false, console);
   trace.line("state Opening");  // 14 of the 20
   trace.flush();
+  trace.line("state MainMenuWaiting");  // gathered, not yet written
   try {
-    trace.line("state MainMenuWaiting");
+    trace.flush();
     ADD_FAILURE() << "no error";
   } catch (const flow::TraceError& error) {
     EXPECT_STREQ(error.what(), "cannot write the trace t.txt: No space left on device");

@@ -38,6 +38,7 @@ class FlowRun {
   }
 
   std::vector<std::string> lines() const {
+    trace_.flush();
     std::vector<std::string> result;
     std::istringstream in(trace_text_.str());
     for (std::string line; std::getline(in, line);) result.push_back(line);
@@ -56,7 +57,7 @@ class FlowRun {
  private:
   console::Console console_;
   std::ostringstream trace_text_;
-  flow::Trace trace_;
+  mutable flow::Trace trace_;  // handed on whenever its lines are read
   std::ostringstream errors_;
   flow::ProgramFlow flow_;
 };
