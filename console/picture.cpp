@@ -233,8 +233,16 @@ void Picture::line(Real x1, Real y1, Real x2, Real y2, Rgb colour) {
     if (!cut) return;
     ends = *cut;
   }
-  const auto whole = [](Whole v) { return static_cast<std::int64_t>(v); };
-  segment({whole(ends.x1), whole(ends.y1)}, {whole(ends.x2), whole(ends.y2)}, pack(colour));
+  // Most of the program's lines run along a row or a column: the same pixels as a step along
+  // the segment gives, without its stepping.
+  if (ends.y1 == ends.y2) {
+    row_run(ends.y1, std::min(ends.x1, ends.x2), std::max(ends.x1, ends.x2), pack(colour));
+  } else if (ends.x1 == ends.x2) {
+    column_run(ends.x1, std::min(ends.y1, ends.y2), std::max(ends.y1, ends.y2), pack(colour));
+  } else {
+    const auto whole = [](Whole v) { return static_cast<std::int64_t>(v); };
+    segment({whole(ends.x1), whole(ends.y1)}, {whole(ends.x2), whole(ends.y2)}, pack(colour));
+  }
   damage_.include(visible_rect(ends.x1, ends.y1, ends.x2, ends.y2));
 }
 

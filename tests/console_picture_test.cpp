@@ -221,6 +221,11 @@ TEST(PictureLine, ClippedLinesKeepTheirVisiblePixels) {
   const ClipCase cases[] = {
       {"long and shallow: its middle row", -1e9f, 5, 1e9f, 7, [&] { return row(6); }},
       {"long and steep: its middle column", 5, -1e9f, 7, 1e9f, [&] { return column(6); }},
+      {"a row across the picture", -1e9f, 6, 1e9f, 6, [&] { return row(6); }},
+      {"a column across the picture", 6, 1e9f, 6, -1e9f, [&] { return column(6); }},
+      {"a wild row", 1e30f, 431, -1e30f, 431, [&] { return row(431); }},
+      {"a row just above the picture", -5, -1, 700, -1, [] { return PixelSet{}; }},
+      {"a column just right of it", 640, -5, 640, 500, [] { return PixelSet{}; }},
       {"long diagonal", -1e9f, -1e9f, 1e9f, 1e9f,
        [] {
          PixelSet set;
