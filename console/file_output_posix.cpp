@@ -7,29 +7,16 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
 
-#include "console/file_output.hpp"
-#include "console/utf8_path.hpp"
+#include "console/file_output_platform.hpp"
 
 namespace kuimaru::console {
 namespace {
 
-class WriteFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const std::string& cause) {
-  throw WriteFailure(cause);
-}
-
 [[noreturn]] void fail_with_errno() {
-  fail(std::strerror(errno));
+  fail_to_write(std::strerror(errno));
 }
 
 // Why what stands at the path is not written; empty for a regular file.
@@ -60,26 +47,15 @@ Target resolve(const std::string& file) {
     const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(file.c_str(), nullptr),
                                                           std::free);
     if (!resolved) {
-      if (errno == ENOENT) fail("a symbolic link to nothing");
+      if (errno == ENOENT) fail_to_write("a symbolic link to nothing");
       fail_with_errno();
     }
     target.path = resolved.get();
     if (::stat(target.path.c_str(), &*target.existing) != 0) fail_with_errno();
   }
-  if (const std::string cause = refusal(target.existing->st_mode); !cause.empty()) fail(cause);
+  if (const std::string cause = refusal(target.existing->st_mode); !cause.empty())
+    fail_to_write(cause);
   return target;
-}
-
-// A name no one can guess ahead: whoever plants files or links beside the target cannot make
-// the temporary land on them, and O_EXCL | O_NOFOLLOW refuses any that happens to exist.
-std::string random_suffix() {
-  static constexpr std::string_view letters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::random_device device;
-  std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-  std::string suffix(12, ' ');
-  for (char& letter : suffix) letter = letters[pick(device)];
-  return suffix;
 }
 
 struct Temporary {
@@ -90,14 +66,15 @@ struct Temporary {
 Temporary create_temporary(const std::string& target) {
   constexpr int attempts = 100;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    Temporary temporary{target + ".tmp" + random_suffix()};
-    // 0666 as for any new file; the umask narrows it.
+    Temporary temporary{target + ".tmp" + unguessable_suffix()};
+    // 0666 as for any new file; the umask narrows it. O_EXCL | O_NOFOLLOW refuses a name that
+    // happens to exist.
     temporary.descriptor =
         ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (temporary.descriptor >= 0) return temporary;
     if (errno != EEXIST) fail_with_errno();
   }
-  fail("no free name for a temporary file");
+  fail_to_write("no free name for a temporary file");
 }
 
 void write_all(int descriptor, std::span<const unsigned char> bytes) {
@@ -135,12 +112,8 @@ void replace(const Target& target, std::span<const unsigned char> bytes) {
 
 }  // namespace
 
-void write_whole_file(const std::filesystem::path& file, std::span<const unsigned char> bytes) {
-  try {
-    replace(resolve(file.native()), bytes);
-  } catch (const WriteFailure& failure) {
-    throw std::runtime_error("cannot write " + utf8_string(file) + ": " + failure.what());
-  }
+void replace_whole_file(const std::filesystem::path& file, std::span<const unsigned char> bytes) {
+  replace(resolve(file.native()), bytes);
 }
 
 }  // namespace kuimaru::console
