@@ -1,5 +1,5 @@
-# The Debian copyright file (machine-readable format 1.0), made from LICENSE and
-# LICENSE.unifont so that each licence's text stands in one place.
+# The Debian copyright file (machine-readable format 1.0), packaging/copyright.in filled from
+# LICENSE and LICENSE.unifont so that each licence's text stands in one place.
 #
 #   kuimaru_write_copyright(<output file>)
 
@@ -32,24 +32,5 @@ function(kuimaru_write_copyright output)
   kuimaru_licence_body(${root}/LICENSE "Permission is hereby granted" program_licence)
   kuimaru_copyright_holders(${root}/LICENSE.unifont glyph_holders)
   kuimaru_licence_body(${root}/LICENSE.unifont "This font is free software" glyph_licence)
-  file(WRITE ${output} "\
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: kuimaru
-
-Files: *
-Copyright: ${program_holders}
-License: Expat
-
-Files: generated/glyph_table.cpp
-Copyright: ${glyph_holders}
-License: GPL-2+
-Comment: GNU Unifont's Japanese glyphs (unifont_jp.hex, https://unifoundry.com/unifont/),
- turned at build time into a table compiled into the program.
-
-License: Expat
-${program_licence}
-
-License: GPL-2+
-${glyph_licence}
-")
+  configure_file(${root}/packaging/copyright.in ${output} @ONLY)
 endfunction()

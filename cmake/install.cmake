@@ -25,7 +25,7 @@ else()
   # (the prefix without DESTDIR), which is where a package puts the program.
   set(entry ${CMAKE_BINARY_DIR}/generated/kuimaru.desktop)
   install(CODE "set(KUIMARU_PROGRAM \"${installed_program}\")
-                set(KUIMARU_ENTRY_SOURCE \"${source_root}/tools/kuimaru.desktop\")
+                set(KUIMARU_ENTRY_SOURCE \"${source_root}/packaging/kuimaru.desktop\")
                 set(KUIMARU_ENTRY \"${entry}\")
                 include(\"${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake\")")
   install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

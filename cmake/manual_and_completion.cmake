@@ -20,6 +20,6 @@ if(NOT WIN32)
   else()
     message(STATUS "help2man not found: the manual page is not made")
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/tools/kuimaru.bash-completion
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/kuimaru.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME kuimaru)
 endif()

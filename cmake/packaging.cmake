@@ -12,7 +12,7 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR NSIS ZIP)
   # The installer's own script, in the folder CPack looks in first.
-  list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
+  list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/nsis)
   set(CPACK_NSIS_PACKAGE_NAME "杭丸体験版")
   set(CPACK_NSIS_DISPLAY_NAME "杭丸体験版")
   set(CPACK_NSIS_INSTALLED_ICON_NAME kuimaru.exe)

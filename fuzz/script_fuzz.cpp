@@ -14,8 +14,8 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "flow/cli/script.hpp"
 #include "flow/program_flow.hpp"
-#include "flow/script.hpp"
 #include "flow/trace.hpp"
 
 namespace {

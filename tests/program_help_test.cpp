@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/command_line.hpp"
+#include "flow/cli/command_line.hpp"
 #include "flow/flow_state.hpp"
 #include "flow/key_bindings.hpp"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
-#include "flow/command_line.hpp"
+#include "flow/cli/command_line.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {

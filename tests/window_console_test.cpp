@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/platform/sdl/window_test_hooks.hpp"
 #include "console/screen.hpp"
 #include "console/window.hpp"
-#include "console/window_sdl_test_hooks.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/x_display.hpp"
 

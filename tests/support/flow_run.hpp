@@ -8,8 +8,8 @@
 
 #include "category/category_transition.hpp"
 #include "console/console.hpp"
+#include "flow/cli/script.hpp"
 #include "flow/program_flow.hpp"
-#include "flow/script.hpp"
 
 namespace kuimaru::testing {
 

@@ -1,3 +1,5 @@
+#include "console/end_signals.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-
-#include "console/end_signals.hpp"
 
 namespace kuimaru::console {
 namespace {

@@ -1,6 +1,6 @@
-#include "flow/command_line_words.hpp"
+#include "console/command_line_words.hpp"
 
-namespace kuimaru::flow {
+namespace kuimaru::console {
 namespace {
 
 constexpr auto npos = std::wstring_view::npos;
@@ -100,4 +100,4 @@ std::vector<std::wstring> command_line_words(std::wstring_view line) {
   return words;
 }
 
-}  // namespace kuimaru::flow
+}  // namespace kuimaru::console

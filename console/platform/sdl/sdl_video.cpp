@@ -1,4 +1,4 @@
-#include "console/sdl_video.hpp"
+#include "console/platform/sdl/sdl_video.hpp"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/x11_errors.hpp"
+#include "console/platform/sdl/x11_errors.hpp"
 
 namespace kuimaru::console {
 namespace {

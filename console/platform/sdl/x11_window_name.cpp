@@ -1,4 +1,4 @@
-#include "console/x11_window_name.hpp"
+#include "console/platform/sdl/x11_window_name.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

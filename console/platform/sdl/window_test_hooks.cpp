@@ -1,11 +1,11 @@
-#include "console/window_sdl_test_hooks.hpp"
+#include "console/platform/sdl/window_test_hooks.hpp"
 
 #include <SDL.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "console/window_sdl.hpp"
+#include "console/platform/sdl/window_id.hpp"
 
 namespace kuimaru::console {
 namespace {

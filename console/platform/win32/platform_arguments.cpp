@@ -1,3 +1,5 @@
+#include "console/platform_arguments.hpp"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -6,11 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "flow/command_line.hpp"
-#include "flow/command_line_words.hpp"
-#include "flow/platform_arguments.hpp"
+#include "console/command_line_words.hpp"
 
-namespace kuimaru::flow {
+namespace kuimaru::console {
 namespace {
 
 // The UTF-8 form of a NUL-terminated UTF-16 text. A part that is not valid UTF-16 makes it
@@ -45,7 +45,7 @@ void write_to_a_parent_console() {
 
 // `argv` holds the command line in the ANSI code page, which cannot name every folder; the
 // UTF-16 command line can.
-std::vector<std::string> platform_arguments(int, char**) {
+std::optional<std::vector<std::string>> platform_arguments(int, char**) {
   write_to_a_parent_console();
   for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
 
@@ -53,7 +53,7 @@ std::vector<std::string> platform_arguments(int, char**) {
   std::vector<std::string> utf8;
   for (std::size_t i = 1; i < words.size(); ++i) {
     auto argument = utf8_text(words[i].c_str(), true);
-    if (!argument) throw UsageError("an argument is not valid Unicode text");
+    if (!argument) return std::nullopt;
     utf8.push_back(std::move(*argument));
   }
   return utf8;
@@ -73,4 +73,4 @@ std::string platform_path_variable() {
   }
 }
 
-}  // namespace kuimaru::flow
+}  // namespace kuimaru::console

@@ -1,4 +1,4 @@
-#include "console/system_message_win32.hpp"
+#include "console/platform/win32/system_message.hpp"
 
 #include <windows.h>
 

@@ -10,13 +10,13 @@
 #include <stdexcept>
 
 #include "console/console.hpp"
+#include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
 #include "console/window.hpp"
-#include "flow/command_line.hpp"
-#include "flow/platform_arguments.hpp"
+#include "flow/cli/command_line.hpp"
+#include "flow/cli/script.hpp"
 #include "flow/program_flow.hpp"
-#include "flow/script.hpp"
 #include "flow/trace.hpp"
 
 namespace {
@@ -145,7 +145,7 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
 int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
         std::unique_ptr<console::Backend> backend) {
   console::Console console(std::move(backend), {options.pause_unit_ms, console::own_directory(),
-                                                flow::platform_path_variable()});
+                                                console::platform_path_variable()});
   std::ofstream trace_file;
   std::ostream* trace_out = open_trace(options, trace_file);
   flow::Trace trace =
@@ -167,7 +167,9 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
 
 int main(int argc, char** argv) {
   try {
-    const flow::Options options = flow::parse_command_line(flow::platform_arguments(argc, argv));
+    const auto arguments = console::platform_arguments(argc, argv);
+    if (!arguments) throw flow::UsageError("an argument is not valid Unicode text");
+    const flow::Options options = flow::parse_command_line(*arguments);
     if (options.help) return print(flow::usage_text);
     if (options.version) return print(version_text);
     // Everything that can fail is checked before the trace file is opened for writing.

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "console/screen.hpp"
-#include "flow/script.hpp"
+#include "flow/cli/script.hpp"
 #include "tests/support/flow_run.hpp"
 #include "tests/support/test_support.hpp"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/command_line_words.hpp"
+#include "console/command_line_words.hpp"
 
-namespace kuimaru::flow {
+namespace kuimaru::console {
 namespace {
 
 struct Split {
@@ -47,4 +47,4 @@ TEST(CommandLineWords, SplitsAsTheSystemSplitsAProgramsCommandLine) {
 }
 
 }  // namespace
-}  // namespace kuimaru::flow
+}  // namespace kuimaru::console

@@ -1,4 +1,4 @@
-#include "console/x11_errors.hpp"
+#include "console/platform/sdl/x11_errors.hpp"
 
 #include <X11/Xlib.h>
 

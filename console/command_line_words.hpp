@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kuimaru::flow {
+namespace kuimaru::console {
 
 // The words of a Windows command line, split as the system's own splitter does, the program's
 // name first: that name runs to the next quote if it starts with one, else to the next blank;
@@ -15,4 +15,4 @@ namespace kuimaru::flow {
 // shell library and all it loads. Code units of any width are taken as UTF-16's.
 std::vector<std::wstring> command_line_words(std::wstring_view command_line);
 
-}  // namespace kuimaru::flow
+}  // namespace kuimaru::console

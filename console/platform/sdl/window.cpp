@@ -1,6 +1,6 @@
 // The window on SDL2 (X11 or Wayland).
 
-#include "console/window_sdl.hpp"
+#include "console/window.hpp"
 
 #include <SDL.h>
 
@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "console/end_signals.hpp"
-#include "console/sdl_video.hpp"
-#include "console/window.hpp"
+#include "console/platform/sdl/sdl_video.hpp"
+#include "console/platform/sdl/window_icon.hpp"
+#include "console/platform/sdl/window_id.hpp"
+#include "console/platform/sdl/x11_errors.hpp"
+#include "console/platform/sdl/x11_window_name.hpp"
 #include "console/window_clock.hpp"
-#include "console/window_icon_sdl.hpp"
 #include "console/window_layout.hpp"
 #include "console/window_opening.hpp"
-#include "console/x11_errors.hpp"
-#include "console/x11_window_name.hpp"
 
 namespace kuimaru::console {
 namespace {

@@ -1,6 +1,8 @@
 // The real window on Windows, drawn with plain Win32 calls: the screen scaled by a whole
 // factor, centred on black, redrawn where it changed; F1 to F5 from the keyboard.
 
+#include "console/window.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -10,10 +12,9 @@
 #include <vector>
 
 #include "console/end_signals.hpp"
+#include "console/platform/win32/resources.h"
+#include "console/platform/win32/system_message.hpp"
 #include "console/screen.hpp"
-#include "console/system_message_win32.hpp"
-#include "console/win32_resources.h"
-#include "console/window.hpp"
 #include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
 #include "console/window_opening.hpp"

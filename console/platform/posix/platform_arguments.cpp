@@ -1,11 +1,11 @@
+#include "console/platform_arguments.hpp"
+
 #include <cstdlib>
 
-#include "flow/platform_arguments.hpp"
-
-namespace kuimaru::flow {
+namespace kuimaru::console {
 
 // The arguments are the bytes the user typed, UTF-8 in a UTF-8 locale; the streams are bytes.
-std::vector<std::string> platform_arguments(int argc, char** argv) {
+std::optional<std::vector<std::string>> platform_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
@@ -14,4 +14,4 @@ std::string platform_path_variable() {
   return path ? path : "";
 }
 
-}  // namespace kuimaru::flow
+}  // namespace kuimaru::console

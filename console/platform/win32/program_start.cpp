@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/platform/win32/system_message.hpp"
 #include "console/program_start_platform.hpp"
-#include "console/system_message_win32.hpp"
 #include "console/utf8_path.hpp"
 
 namespace kuimaru::console {

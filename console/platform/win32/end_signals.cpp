@@ -1,10 +1,10 @@
+#include "console/end_signals.hpp"
+
 #include <windows.h>
 
 #include <atomic>
 #include <mutex>
 #include <utility>
-
-#include "console/end_signals.hpp"
 
 namespace kuimaru::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/window_icon_sdl.hpp"
+#include "console/platform/sdl/window_icon.hpp"
 
 #include <SDL.h>
 

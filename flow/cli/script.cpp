@@ -1,4 +1,4 @@
-#include "flow/script.hpp"
+#include "flow/cli/script.hpp"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "flow/command_line.hpp"
+#include "flow/cli/command_line.hpp"
 
 #include <charconv>
 #include <cmath>
