@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <variant>
 
 #include "console/screen.hpp"
 #include "flow/cli/script.hpp"
@@ -103,8 +104,9 @@ TEST(ScriptParsing, ALineHasALengthLimit) {
 TEST(ScriptParsing, AByteOrderMarkAtTheStartIsSkipped) {
   const auto commands = parse("\xEF\xBB\xBFuntil MainMenuWaiting\r\npress F2\r\n");
   ASSERT_EQ(commands.size(), 2u);
-  EXPECT_EQ(commands[0].target, (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
-  EXPECT_EQ(commands[1].key, 2);
+  EXPECT_EQ(std::get<flow::UntilCommand>(commands[0]).target,
+            (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
+  EXPECT_EQ(std::get<flow::PressCommand>(commands[1]).key, 2);
 }
 
 TEST(ScriptParsing, AShotNameWithANulByteIsRefused) {
@@ -122,14 +124,18 @@ TEST(ScriptParsing, CommandsCommentsAndQuotedLines) {
       "press F5\n"
       "shot out/menu 1.png\n");
   ASSERT_EQ(commands.size(), 7u);
-  EXPECT_EQ(commands[0].target, (flow::FlowState{flow::Stage::CategoryWaiting, 2, 0}));
-  EXPECT_EQ(commands[1].target, (flow::FlowState{flow::Stage::EntryRunning, 1, 4}));
-  EXPECT_EQ(commands[2].target, (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
-  EXPECT_EQ(commands[3].count, 12u);
-  EXPECT_EQ(commands[4].step_line, "print 7 22 1 0 \"#1\"");
-  EXPECT_EQ(commands[5].key, 5);
-  EXPECT_EQ(commands[6].file, "out/menu 1.png");
-  EXPECT_EQ(commands[6].line, 7);
+  const auto target = [&](std::size_t i) {
+    return std::get<flow::UntilCommand>(commands[i]).target;
+  };
+  EXPECT_EQ(target(0), (flow::FlowState{flow::Stage::CategoryWaiting, 2, 0}));
+  EXPECT_EQ(target(1), (flow::FlowState{flow::Stage::EntryRunning, 1, 4}));
+  EXPECT_EQ(target(2), (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
+  EXPECT_EQ(std::get<flow::StepsCommand>(commands[3]).count, 12u);
+  EXPECT_EQ(std::get<flow::AfterCommand>(commands[4]).step_line, "print 7 22 1 0 \"#1\"");
+  EXPECT_EQ(std::get<flow::PressCommand>(commands[5]).key, 5);
+  EXPECT_EQ(std::get<flow::ShotCommand>(commands[6]).file, "out/menu 1.png");
+  EXPECT_EQ(flow::line_of(commands[6]).number, 7);
+  EXPECT_EQ(flow::line_of(commands[6]).text, "shot out/menu 1.png");
 }
 
 TEST(ScriptRunning, StepsCountsStepsOnlyAndAfterStopsRightAfterItsStep) {
