@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "console/shown_text.hpp"
 #include "console/utf8_path.hpp"
 #include "flow/key_bindings.hpp"
 #include "menu/menu_board.hpp"
@@ -22,22 +23,8 @@ namespace {
 constexpr std::size_t shown_limit = 60;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// The text as a message shows it: control bytes spelled out, and cut, at the start of a
-// character, after shown_limit bytes.
 std::string shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool starts_character = (byte & 0xC0) != 0x80;
-    if (out.size() >= shown_limit && starts_character) return out + "…";
-    if (byte < 0x20 || byte == 0x7F) {
-      constexpr char digits[] = "0123456789abcdef";
-      out += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return console::shown(text, shown_limit);
 }
 
 std::string in_quotes(std::string_view text) {
