@@ -138,6 +138,37 @@ TEST(ScriptParsing, CommandsCommentsAndQuotedLines) {
   EXPECT_EQ(flow::line_of(commands[6]).text, "shot out/menu 1.png");
 }
 
+// An `until` ends at its state with the numbers it gives, any category or entry where it
+// gives none.
+TEST(ScriptParsing, AnUntilIsReachedByItsStateWithTheNumbersItGives) {
+  using flow::Stage;
+  struct Case {
+    const char* line;
+    flow::FlowState entered;
+    bool reached;
+  };
+  const Case cases[] = {
+      {"until EntryRunning 1 4", {Stage::EntryRunning, 1, 4}, true},
+      {"until EntryRunning 1 4", {Stage::EntryRunning, 1, 3}, false},
+      {"until EntryRunning 1 4", {Stage::EntryRunning, 2, 4}, false},
+      {"until EntryRunning 4 1", {Stage::EntryRunning, 4, 2}, false},
+      {"until EntryRunning 1", {Stage::EntryRunning, 1, 3}, true},
+      {"until EntryRunning", {Stage::EntryRunning, 2, 4}, true},
+      {"until CategoryWaiting 2", {Stage::CategoryWaiting, 2, 0}, true},
+      {"until CategoryWaiting 2", {Stage::CategoryWaiting, 3, 0}, false},
+      {"until CategoryWaiting 2", {Stage::CategoryTransition, 2, 0}, false},
+      {"until CategoryWaiting", {Stage::CategoryWaiting, 4, 0}, true},
+      {"until Halted", {Stage::Halted, 0, 0}, true},
+      {"until Halted", {Stage::Launched, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const auto commands = parse(std::string(c.line) + "\n");
+    ASSERT_EQ(commands.size(), 1u) << c.line;
+    EXPECT_EQ(std::get<flow::UntilCommand>(commands[0]).reached_by(c.entered), c.reached)
+        << c.line << ", entering " << flow::to_string(c.entered);
+  }
+}
+
 TEST(ScriptRunning, StepsCountsStepsOnlyAndAfterStopsRightAfterItsStep) {
   FlowRun run;
   run.run("after \"key on F2 category 2\"\n");

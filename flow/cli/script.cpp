@@ -177,19 +177,13 @@ bool read_line(std::istream& in, std::string& text, int line) {
   return !text.empty();
 }
 
-bool matches(const FlowState& target, const FlowState& state) {
-  return target.stage == state.stage &&
-         (target.category == 0 || target.category == state.category) &&
-         (target.entry == 0 || target.entry == state.entry);
-}
-
 // Carries out the commands of one script against one flow.
 class ScriptRun {
  public:
   ScriptRun(ProgramFlow& flow, console::Console& console, std::uint64_t step_limit)
       : flow_(flow), console_(console), step_limit_(step_limit) {
     flow_.on_state_entered([this](const FlowState& state) {
-      if (watched_ && matches(*watched_, state)) reached_ = true;
+      if (watched_ && watched_->reached_by(state)) reached_ = true;
     });
   }
   ~ScriptRun() { flow_.on_state_entered(nullptr); }
@@ -221,7 +215,7 @@ class ScriptRun {
                          [&](std::uint64_t performed) { return performed == steps.count; });
   }
   std::optional<ScriptEnd> carry_out(const UntilCommand& until, const ScriptCommand& command) {
-    watched_ = &until.target;
+    watched_ = &until;
     reached_ = false;
     auto end = perform_until(command, [&](std::uint64_t) { return reached_; });
     watched_ = nullptr;
@@ -283,12 +277,18 @@ class ScriptRun {
   ProgramFlow& flow_;
   console::Console& console_;
   const std::uint64_t step_limit_;
-  const FlowState* watched_ = nullptr;
+  const UntilCommand* watched_ = nullptr;
   bool reached_ = false;
   const std::string* last_line_ = nullptr;
 };
 
 }  // namespace
+
+bool UntilCommand::reached_by(const FlowState& state) const {
+  return target.stage == state.stage &&
+         (target.category == 0 || target.category == state.category) &&
+         (target.entry == 0 || target.entry == state.entry);
+}
 
 const ScriptLine& line_of(const ScriptCommand& command) {
   return std::visit([](const auto& what) -> const ScriptLine& { return what.line; }, command);

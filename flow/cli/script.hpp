@@ -37,10 +37,12 @@ struct ScriptLine {
   std::string text;  // the command as written
 };
 
-// Runs until the flow enters a state; a category or entry of 0 matches any.
+// Runs until the flow enters a state.
 struct UntilCommand {
   ScriptLine line;
-  FlowState target;
+  FlowState target;  // a category or entry of 0 stands for any
+  // Whether the flow entering `state` ends the wait.
+  bool reached_by(const FlowState& state) const;
 };
 struct StepsCommand {
   ScriptLine line;
