@@ -51,9 +51,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   const DWORD style = WS_OVERLAPPEDWINDOW;
   RECT frame = {0, 0, picture_width, picture_height};
   AdjustWindowRect(&frame, style, FALSE);
-  HWND window = CreateWindowW(L"baseline", L"baseline", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, NULL, NULL,
-                              instance, NULL);
+  HWND window =
+      CreateWindowW(L"baseline", L"baseline", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                    frame.right - frame.left, frame.bottom - frame.top, NULL, NULL, instance, NULL);
   if (!window) return 1;
   ShowWindow(window, show);
   UpdateWindow(window);

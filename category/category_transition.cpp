@@ -134,10 +134,10 @@ constexpr int key_box_blank_colour = palette::white;
 constexpr int caption_box_colour = palette::magenta;
 constexpr int item_key_box_colour = palette::yellow;
 constexpr int item_box_colour = palette::light_green;
-constexpr int highlighted_shadow_colour = palette::grey;
+constexpr int highlighted_shadow_colour = palette::paint;
 
 constexpr TextStyle highlight_style{palette::light_grey, 4};
-constexpr TextStyle prompt_style{palette::grey, 0};
+constexpr TextStyle prompt_style{palette::paint, 0};
 
 constexpr int first_caption_column = 2;
 constexpr int caption_pitch = 11;  // text columns from one key cap to the next

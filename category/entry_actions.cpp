@@ -13,6 +13,7 @@ namespace kuimaru::category {
 namespace {
 
 using console::Box;
+using console::Caption;
 using console::Operations;
 using console::Pause;
 using console::Real;
@@ -26,22 +27,15 @@ constexpr int flash_pause = 5;
 // The flash reaches over the ItemBox's shadow.
 constexpr Real shadow_depth = 3;
 
-struct ClosingCaption {
-  int column;
-  int row;
-  TextStyle style;
-  std::string_view text;
-};
-
 // Only the foreground is given: the background and the text mode stay as the category menu
 // left them.
-constexpr TextStyle closing_style{palette::grey, std::nullopt};
+constexpr TextStyle closing_style{palette::paint, std::nullopt};
 constexpr TextStyle cheer_style{palette::green, std::nullopt};
 constexpr TextStyle closing_end_style{palette::black, std::nullopt};
 constexpr TextStyle start_failure_style{palette::light_red, 0};
 
 // clang-format off
-constexpr std::array<ClosingCaption, 3> closing_captions{{
+constexpr std::array<Caption, 3> closing_captions{{
     {30,  8, closing_style, "こんな感じです"},
     {10, 12, closing_style, "計算を体験してみたい方は直接アイコンをクリックして下さい。"},
     {10, 14, cheer_style,   "さあ、今日も元気で頑張りましょう！"},
@@ -78,7 +72,7 @@ Operations row_flash(int k, int entry) {
 Operations closing_screen() {
   Operations out{console::Clear{0}};
   TextPrinter texts(out);
-  for (const ClosingCaption& c : closing_captions) {
+  for (const Caption& c : closing_captions) {
     texts.restate(c.style);
     texts.text_at(c.column, c.row, c.text);
   }

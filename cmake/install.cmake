@@ -62,15 +62,16 @@ else()
 endif()
 
 # The installed program carries no symbol table: a release build has no debugging
-# information to keep, and a debug build keeps it for the debugger.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_STRIP)
+# information to keep, and a debug build keeps it for the debugger. Each is stripped once:
+# the Windows edition as it is linked (the toolchain's -s, as kuimaru.exe is copied from the
+# build), the Linux program and its window module here, as they are installed (in the build
+# they keep their symbols for the tests and the benchmarks), also for CPack.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_STRIP AND NOT WIN32)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}${installed_program}\"
                                 COMMAND_ERROR_IS_FATAL ANY)")
-  if(NOT WIN32)
-    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
-                                          \"\$ENV{DESTDIR}${installed_window_module}\"
-                                  COMMAND_ERROR_IS_FATAL ANY)")
-  endif()
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                                        \"\$ENV{DESTDIR}${installed_window_module}\"
+                                COMMAND_ERROR_IS_FATAL ANY)")
 endif()
 
 # `cmake --build <dir> --target uninstall` removes what the last install put in place.

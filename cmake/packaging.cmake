@@ -7,7 +7,7 @@ set(KUIMARU_MAINTAINER "the kuimaru developers <kuimaru@example.org>" CACHE STRI
 set(CPACK_PACKAGE_CONTACT "${KUIMARU_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "start-up menu of a surveying-calculation trial edition")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kuimaru)
-set(CPACK_STRIP_FILES ON)
+# Not CPACK_STRIP_FILES: the install rules that CPack runs leave the programs stripped already.
 
 if(WIN32)
   set(CPACK_GENERATOR NSIS ZIP)

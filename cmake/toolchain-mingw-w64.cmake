@@ -18,6 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained executable: the C++ runtime, libgcc and winpthread linked in, so that
 # only Windows' own DLLs are needed.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# A release carries no symbols: half the size.
+# A release carries no symbols: half the size. Stripped here, once: the install rules leave it.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 

@@ -138,7 +138,7 @@ void Console::perform(const Operation& operation) {
 }
 
 StartOutcome Console::start(const StartProgram& program) {
-  if (before_handover_) before_handover_();
+  if (after_show_and_before_start_) after_show_and_before_start_();
   auto outcome = start_program(program.name, options_.own_directory, options_.path_variable);
   if (outcome.started) close();
   return outcome;
@@ -189,8 +189,8 @@ void Console::set_wake_check(std::function<bool(int)> wakes) {
   wakes_ = std::move(wakes);
 }
 
-void Console::set_before_handover(std::function<void()> hook) {
-  before_handover_ = std::move(hook);
+void Console::set_after_show_and_before_start(std::function<void()> hook) {
+  after_show_and_before_start_ = std::move(hook);
 }
 
 void Console::show() {
@@ -200,7 +200,8 @@ void Console::show() {
   last_show_ms_ = now_ms();
   // In the window every wait follows a show. Headless nothing waits for real, and the hook
   // is left for the end.
-  if (before_handover_ && backend_->can_wait_for_input()) before_handover_();
+  if (after_show_and_before_start_ && backend_->can_wait_for_input())
+    after_show_and_before_start_();
 }
 
 void Console::show_if_due() {

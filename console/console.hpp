@@ -90,7 +90,7 @@ class Console {
   void set_wake_check(std::function<bool(int key)> wakes);
   // Called whenever what the program wrote should reach its readers now: as soon as the window
   // shows the screen (before any wait there), and before another program starts.
-  void set_before_handover(std::function<void()> hook);
+  void set_after_show_and_before_start(std::function<void()> hook);
 
   // Shows what has been drawn now (the console itself does so at every pause and wait).
   void show();
@@ -122,7 +122,7 @@ class Console {
   ConsoleState state_;
   std::deque<int> presses_;
   std::function<bool(int)> wakes_;
-  std::function<void()> before_handover_;
+  std::function<void()> after_show_and_before_start_;
   double last_show_ms_ = 0;
 };
 

@@ -13,7 +13,16 @@ void fail_to_write(const std::string& cause) {
   throw WriteFailure(cause);
 }
 
+namespace {
+std::string (*suffix_source_for_tests)() = nullptr;
+}  // namespace
+
+void set_suffix_source_for_tests(std::string (*source)()) {
+  suffix_source_for_tests = source;
+}
+
 std::string unguessable_suffix() {
+  if (suffix_source_for_tests) return suffix_source_for_tests();
   static constexpr std::string_view letters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::random_device device;

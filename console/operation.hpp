@@ -23,10 +23,13 @@ inline constexpr int cell_width = 8;
 inline constexpr int cell_height = 18;
 inline constexpr int palette_size = 16;
 
-// The palette's entries by the classic colours they start with, in their order.
+// The palette's entries, in their order: each by the classic colour it starts with, but for
+// entry 1, the paint. The paint is never shown as its classic blue: the mascot paints through
+// it in the colours it gives it one after another, and from the title banner on it holds the
+// grey of the menus' shadows, outlines and prompts.
 namespace palette {
 inline constexpr int black = 0;
-inline constexpr int blue = 1;
+inline constexpr int paint = 1;
 inline constexpr int green = 2;
 inline constexpr int cyan = 3;
 inline constexpr int red = 4;
@@ -42,11 +45,6 @@ inline constexpr int light_magenta = 13;
 inline constexpr int yellow = 14;
 inline constexpr int white = 15;
 static_assert(white == palette_size - 1);
-
-// Entry 1 is never shown as its blue: the mascot paints through it in the colours it gives it
-// one after another, and from the title banner on it holds the grey of the menus' shadows.
-inline constexpr int mascot_paint = blue;
-inline constexpr int grey = blue;
 }  // namespace palette
 
 // Foreground, background and text mode; each is changed only where given.

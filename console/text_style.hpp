@@ -16,6 +16,14 @@ struct TextStyle {
   friend constexpr bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
+// A text at its cell in its style, as the pictures' tables of captions list them.
+struct Caption {
+  int column;
+  int row;
+  TextStyle style;
+  std::string_view text;
+};
+
 // Black in text mode 4: the key labels and the key bar's captions. Every menu waits for a key
 // in it.
 inline constexpr TextStyle key_style{palette::black, 4};

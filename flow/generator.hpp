@@ -4,7 +4,13 @@
 // another generator (`co_yield child`), whose values come next; dropping the outermost
 // generator ends every generator inside it where it stands. A generator that is made and
 // dropped runs nothing, so a call whose generator is not kept (a child without its
-// `co_yield`) is refused by the compiler.
+// `co_yield`) is refused by the compiler, and so is a `co_await` in a sequence, which would
+// suspend it without a value and end it early.
+//
+// The hand-over is a trampoline: a generator that hands over or ends only suspends, and the
+// outermost generator's next() resumes the innermost one in a loop until a value comes. So
+// no generator resumes another from inside its own frame, and a long run of hand-overs needs
+// neither tail calls (which a WebAssembly build lacks by default) nor stack.
 //
 // Yield a value that owns memory from a named variable, not as a temporary in the co_yield:
 // GCC 12 can destroy such a temporary twice when the coroutine has more than one path
@@ -37,11 +43,9 @@ class [[nodiscard]] Generator {
 
     struct ReturnToOuter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(Handle finished) noexcept {
+      void await_suspend(Handle finished) noexcept {
         auto& promise = finished.promise();
-        if (!promise.outer) return std::noop_coroutine();
-        promise.root->innermost = promise.outer;
-        return promise.outer;
+        if (promise.outer) promise.root->innermost = promise.outer;
       }
       void await_resume() noexcept {}
     };
@@ -55,18 +59,23 @@ class [[nodiscard]] Generator {
     struct HandOver {
       Generator child;
       bool await_ready() noexcept { return !child.handle_; }
-      std::coroutine_handle<> await_suspend(Handle outer) noexcept {
+      void await_suspend(Handle outer) noexcept {
         auto& inner = child.handle_.promise();
         inner.root = outer.promise().root;
         inner.outer = outer;
         inner.root->innermost = child.handle_;
-        return child.handle_;
       }
+      // The child's exception goes on in this generator, where the child was handed over to.
       void await_resume() {
-        if (child.handle_.promise().error) std::rethrow_exception(child.handle_.promise().error);
+        if (child.handle_ && child.handle_.promise().error)
+          std::rethrow_exception(child.handle_.promise().error);
       }
     };
     HandOver yield_value(Generator&& child) noexcept { return HandOver{std::move(child)}; }
+
+    // A sequence only yields: nothing may be awaited in it.
+    template <typename Awaited>
+    void await_transform(Awaited&&) = delete;
 
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
@@ -84,14 +93,18 @@ class [[nodiscard]] Generator {
   ~Generator() { reset(); }
 
   // Runs up to the next value; nullptr once the sequence has ended. The value stays valid
-  // until the next call.
+  // until the next call. An exception that no generator caught comes out here.
   const T* next() {
     if (!handle_ || handle_.done()) return nullptr;
     auto& root = handle_.promise();
     root.value = nullptr;
-    root.innermost.resume();
+    // Each resume ends at a value, a hand-over to a child, or the end of a generator; only
+    // the outermost generator's end ends the sequence.
+    do {
+      root.innermost.resume();
+    } while (!root.value && !handle_.done());
     if (root.error) std::rethrow_exception(std::exchange(root.error, {}));
-    return handle_.done() ? nullptr : root.value;
+    return root.value;
   }
 
   explicit operator bool() const { return handle_ && !handle_.done(); }

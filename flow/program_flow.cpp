@@ -11,7 +11,7 @@ namespace kuimaru::flow {
 namespace {
 
 // The return to the main menu paints this box white over the category menu's graphics.
-constexpr console::FilledBox return_erase_box{12, 90, 450, 431, 15};
+constexpr console::FilledBox return_erase_box{12, 90, 450, 431, console::palette::white};
 
 template <typename... Handlers>
 struct Overloaded : Handlers... {
@@ -34,16 +34,16 @@ Steps entering(FlowState state) {
   co_yield Step{EnterState{state}};
 }
 
-// Once its first step is performed the sequence runs to its end with no key check between
-// its steps: a change of the key bindings takes effect whole, and the closing screen, once
-// it has cleared the menu, reaches its halt.
-Steps runs_to_its_end(Steps steps) {
+// Once its first step is performed the sequence holds the keys: it runs to its end with no
+// key check between its steps, so a change of the key bindings takes effect whole, and the
+// closing screen, once it has cleared the menu, reaches its halt.
+Steps with_keys_held(Steps steps) {
   const Step* step = steps.next();
   if (!step) co_return;
   co_yield *step;
-  co_yield Step{HoldKeys{}};
+  co_yield Step{KeysHeld{true}};
   for (step = steps.next(); step; step = steps.next()) co_yield *step;
-  co_yield Step{ReleaseKeys{}};
+  co_yield Step{KeysHeld{false}};
 }
 
 Steps arm_keys(const KeyRow& keys) {
@@ -58,7 +58,7 @@ Steps main_menu() {
   co_yield entering({Stage::MainMenuDrawing});
   co_yield operations(menu::menu_board());
   co_yield operations(menu::key_bar_caps());
-  co_yield runs_to_its_end(arm_keys(main_menu_keys()));
+  co_yield with_keys_held(arm_keys(main_menu_keys()));
   co_yield entering({Stage::MainMenuWaiting});
   co_yield operations(menu::key_bar_texts());
   for (;;) co_yield operations(menu::eye_twinkle_cycle());
@@ -78,7 +78,7 @@ Steps change_to_category_keys(int k) {
 
 Steps open_category(int k) {
   co_yield operations(category::category_transition(k));
-  co_yield runs_to_its_end(change_to_category_keys(k));
+  co_yield with_keys_held(change_to_category_keys(k));
   co_yield entering({Stage::CategoryWaiting, k});
   co_yield operations(category::category_prompt(k));
 }
@@ -86,7 +86,7 @@ Steps open_category(int k) {
 Steps run_entry(int k, EntryAction action) {
   co_yield operations(category::row_flash(k, action.entry));
   if (action.kind == EntryAction::Kind::Closing) {
-    co_yield runs_to_its_end(operations(category::closing_screen()));
+    co_yield with_keys_held(operations(category::closing_screen()));
     co_yield entering({Stage::Halted});
     co_return;
   }
@@ -109,7 +109,7 @@ Steps erase_and_disarm() {
 }
 
 Steps return_to_main_menu() {
-  co_yield runs_to_its_end(erase_and_disarm());
+  co_yield with_keys_held(erase_and_disarm());
   co_yield main_menu();
 }
 
@@ -188,10 +188,8 @@ bool ProgramFlow::prepare() {
   for (prepared_ = steps_.next(); prepared_; prepared_ = steps_.next()) {
     if (const auto* mark = std::get_if<EnterState>(prepared_)) {
       enter(mark->state);
-    } else if (std::holds_alternative<HoldKeys>(*prepared_)) {
-      activity_.keys_held = true;
-    } else if (std::holds_alternative<ReleaseKeys>(*prepared_)) {
-      activity_.keys_held = false;
+    } else if (const auto* held = std::get_if<KeysHeld>(prepared_)) {
+      activity_.keys_held = held->from_here;
     } else {
       return true;
     }
@@ -260,8 +258,7 @@ void ProgramFlow::perform(bool described) {
           },
           // Marks are acted upon as the step is prepared; none reaches here.
           [](const EnterState&) {},
-          [](const HoldKeys&) {},
-          [](const ReleaseKeys&) {},
+          [](const KeysHeld&) {},
       },
       *prepared_);
   prepared_ = nullptr;

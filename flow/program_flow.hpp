@@ -7,7 +7,7 @@
 //
 // The activities only say what happens, as steps; the flow alone acts on them. A step is a
 // console operation, a change of a key binding, the start of another program, or a mark: a
-// state entered, or the bounds of a sequence that runs to its end once begun. What a press
+// state entered, or the bounds of a sequence that holds the keys. What a press
 // does is decided by `dispatch` from the state, the keys armed and the activity in progress.
 
 #include <functional>
@@ -43,13 +43,14 @@ struct StartStep {
 struct EnterState {
   FlowState state;
 };
-// From the step after this mark up to `ReleaseKeys` no press is looked at: a sequence that
-// runs to its end once its first step is performed.
-struct HoldKeys {};
-struct ReleaseKeys {};
+// The bounds of a sequence that holds the keys: from the step after `KeysHeld{true}` up to
+// `KeysHeld{false}` no press is looked at, so the sequence runs to its end once its first step
+// is performed.
+struct KeysHeld {
+  bool from_here;
+};
 
-using Step = std::variant<console::Operation, ArmKey, DisarmKey, StartStep, EnterState, HoldKeys,
-                          ReleaseKeys>;
+using Step = std::variant<console::Operation, ArmKey, DisarmKey, StartStep, EnterState, KeysHeld>;
 
 // What the flow does next.
 enum class Next {
@@ -63,7 +64,7 @@ enum class Next {
 // The activity in progress, as far as a press cares.
 struct Activity {
   std::optional<Action> running;  // the action whose activity runs; none at a wait for a key
-  bool keys_held = false;         // inside a sequence that runs to its end once begun
+  bool keys_held = false;         // inside a sequence that holds the keys
   friend bool operator==(const Activity&, const Activity&) = default;
 };
 
@@ -80,10 +81,9 @@ struct Dispatch {
   friend bool operator==(const Dispatch&, const Dispatch&) = default;
 };
 
-// A press waits while the program has come to its end (halted or launched) and while a
-// sequence that runs to its end is under way. Otherwise it is taken when its key is armed,
-// unless it is bound to the very activity that runs: a second press of the key whose
-// transition or row flash runs is dropped.
+// A press waits while the program has come to its end (halted or launched) and while the
+// keys are held. Otherwise it is taken when its key is armed, unless it is bound to the very
+// activity that runs: a second press of the key whose transition or row flash runs is dropped.
 Dispatch dispatch(const FlowState& state, const KeyRow& armed, const Activity& activity, int key);
 // The state an action's activity enters first.
 FlowState entered_by(const Action& action);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "console/console.hpp"
 #include "flow/cli/script.hpp"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (commands.size() > fuzz_command_limit) commands.resize(fuzz_command_limit);
   for (auto& command : commands) {
-    if (command.kind == flow::ScriptCommand::Kind::Shot) command.file = shots.file();
+    if (auto* shot = std::get_if<flow::ShotCommand>(&command)) shot->file = shots.file();
   }
   console::Console console(console::make_headless_backend(), {0, {}, ""});
   std::ostringstream trace_text;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 #include "menu/menu_board.hpp"
 
@@ -10,6 +9,7 @@ namespace kuimaru::menu {
 namespace {
 
 using console::Box;
+using console::Caption;
 using console::Disc;
 using console::FilledBox;
 using console::Line;
@@ -27,21 +27,14 @@ constexpr Real white_area_past_SP2 = 16;
 
 constexpr int cap_face_colour = palette::yellow;
 constexpr int cap_white_area_colour = palette::white;
-constexpr int cap_outline_colour = palette::grey;
+constexpr int cap_outline_colour = palette::paint;
 
 constexpr TextStyle notice_heading_style{palette::green, 4};
 constexpr TextStyle notice_style{palette::light_red, 0};
-constexpr TextStyle prompt_style{palette::grey, 0};
+constexpr TextStyle prompt_style{palette::paint, 0};
 
 // Blanks over columns 0 to 52 of the key-bar row, where a category's key bar left its captions.
 constexpr std::size_t key_bar_blank_run = 53;
-
-struct Caption {
-  int column;
-  int row;
-  TextStyle style;
-  std::string_view text;
-};
 
 // The key bar's captions, the notice and the prompt, in printing order.
 // clang-format off

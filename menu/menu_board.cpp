@@ -136,7 +136,7 @@ Operations filled_shadow_box(Real left, Real top, Real width, int fill_colour) {
   const Real bottom = top + box_bottom_offset;
   const Real right = left + width;
   return shadowed(FilledBox{left, top, right, bottom, fill_colour}, left, top, right, bottom,
-                  palette::grey);
+                  palette::paint);
 }
 
 Operations menu_board() {

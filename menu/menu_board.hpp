@@ -40,7 +40,7 @@ inline constexpr int item_key_column = H + 24;
 inline constexpr int item_caption_column = H + 31;
 
 inline constexpr console::TextStyle category_caption_style{console::palette::light_grey, 4};
-inline constexpr console::TextStyle item_caption_style{console::palette::grey,
+inline constexpr console::TextStyle item_caption_style{console::palette::paint,
                                                        0};  // the board ends in it
 
 struct MenuItem {

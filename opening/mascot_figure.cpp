@@ -112,36 +112,36 @@ constexpr std::array<MascotStep, 56> drawing_order{{
     Box{26, 106, 46, 116, palette::black},             // 13 trouser leg at the left
     Ellipse{58, 119, 10, palette::black, 0.3F},        // 14 shoe at the right
     Ellipse{34, 119, 10, palette::black, 0.3F},        // 15 shoe at the left
-    PaletteEntry{palette::mascot_paint, 70, 15, 150},  // 16
-    Fill{55, 26, palette::mascot_paint},               // 17 cap crown
-    PaletteEntry{palette::mascot_paint, 222, 255, 173},// 18
-    Fill{55, 78, palette::mascot_paint},               // 19 face
-    Fill{75, 95, palette::mascot_paint},               // 20 hand at the right
-    Fill{22, 90, palette::mascot_paint},               // 21 hand at the left
-    PaletteEntry{palette::mascot_paint, 33, 148, 0},   // 22
-    Fill{25, 44, palette::mascot_paint},               // 23 hair, first tuft from the left
-    Fill{33, 44, palette::mascot_paint},               // 24 hair, second tuft
-    Fill{43, 46, palette::mascot_paint},               // 25 hair, third tuft
-    Fill{52, 45, palette::mascot_paint},               // 26 hair, fourth tuft
-    Fill{71, 60, palette::mascot_paint},               // 27 hair at the right side of the face
-    PaletteEntry{palette::mascot_paint, 70, 15, 150},  // 28
-    Fill{40, 85, palette::mascot_paint},               // 29 jacket, left of the tie
-    Fill{60, 85, palette::mascot_paint},               // 30 jacket, right of the tie
+    PaletteEntry{palette::paint, 70, 15, 150},         // 16
+    Fill{55, 26, palette::paint},                      // 17 cap crown
+    PaletteEntry{palette::paint, 222, 255, 173},       // 18
+    Fill{55, 78, palette::paint},                      // 19 face
+    Fill{75, 95, palette::paint},                      // 20 hand at the right
+    Fill{22, 90, palette::paint},                      // 21 hand at the left
+    PaletteEntry{palette::paint, 33, 148, 0},          // 22
+    Fill{25, 44, palette::paint},                      // 23 hair, first tuft from the left
+    Fill{33, 44, palette::paint},                      // 24 hair, second tuft
+    Fill{43, 46, palette::paint},                      // 25 hair, third tuft
+    Fill{52, 45, palette::paint},                      // 26 hair, fourth tuft
+    Fill{71, 60, palette::paint},                      // 27 hair at the right side of the face
+    PaletteEntry{palette::paint, 70, 15, 150},         // 28
+    Fill{40, 85, palette::paint},                      // 29 jacket, left of the tie
+    Fill{60, 85, palette::paint},                      // 30 jacket, right of the tie
     Fill{50, 110, palette::light_green},               // 31 trouser leg at the right
     Fill{30, 110, palette::light_green},               // 32 trouser leg at the left
-    PaletteEntry{palette::mascot_paint, 33, 64, 0},    // 33
-    Fill{50, 118, palette::mascot_paint},              // 34 shoe at the right, under the leg
-    Fill{30, 118, palette::mascot_paint},              // 35 shoe at the left
-    PaletteEntry{palette::mascot_paint, 11, 230, 9},   // 36
-    Fill{46, 82, palette::mascot_paint},               // 37 tie, the knot
-    Fill{46, 92, palette::mascot_paint},               // 38 tie, the blade
+    PaletteEntry{palette::paint, 33, 64, 0},           // 33
+    Fill{50, 118, palette::paint},                     // 34 shoe at the right, under the leg
+    Fill{30, 118, palette::paint},                     // 35 shoe at the left
+    PaletteEntry{palette::paint, 11, 230, 9},          // 36
+    Fill{46, 82, palette::paint},                      // 37 tie, the knot
+    Fill{46, 92, palette::paint},                      // 38 tie, the blade
     Fill{54, 64, palette::black},                      // 39 eye at the right
     Fill{35, 61, palette::black},                      // 40 eye at the left
     Line{55, 54, 59, 54, palette::black},              // 41 brow over the eye at the right
     Line{33, 50, 37, 50, palette::black},              // 42 brow over the eye at the left
-    PaletteEntry{palette::mascot_paint, 113, 202, 23}, // 43
-    Line{41, 66, 44, 66, palette::mascot_paint},       // 44 nose, upper line
-    Line{41, 67, 45, 67, palette::mascot_paint},       // 45 nose, lower line
+    PaletteEntry{palette::paint, 113, 202, 23},        // 43
+    Line{41, 66, 44, 66, palette::paint},              // 44 nose, upper line
+    Line{41, 67, 45, 67, palette::paint},              // 45 nose, lower line
     Line{42, 72, 42, 76, palette::magenta},            // 46 mouth, left column
     Line{43, 72, 43, 76, palette::magenta},            // 47 mouth, right column
     Box{71, 5, 74, 125, palette::black},               // 48 pole outline

@@ -31,16 +31,16 @@ constexpr Colours black_on_white{palette::black, palette::white, std::nullopt};
 constexpr TextStyle welcome_title_style{palette::green, std::nullopt};
 constexpr TextStyle welcome_style{palette::black, std::nullopt};
 constexpr TextStyle edition_style{palette::light_green, std::nullopt};
-constexpr TextStyle product_style{palette::grey, std::nullopt};
+constexpr TextStyle product_style{palette::paint, std::nullopt};
 constexpr TextStyle product_name_style{palette::cyan, std::nullopt};
 constexpr TextStyle badge_style{palette::light_grey, 4};
 
 constexpr Real banner_height = 64;
 constexpr int banner_shadow_depth = 4;
-constexpr int banner_outline_colour = palette::grey;
+constexpr int banner_outline_colour = palette::paint;
 constexpr int banner_shadow_colour = palette::green;
 constexpr int badge_colour = palette::green;
-constexpr int badge_shadow_colour = palette::grey;
+constexpr int badge_shadow_colour = palette::paint;
 
 Operations start_up_settings() {
   return {black_on_white, Clear{0}, console::TextWindow{0, 24}, whole_picture, Clear{4}};

@@ -13,7 +13,7 @@ console::Operations opening_screens();
 
 // The grey that the title banner puts into palette entry 1; the menus' shadows and texts show
 // it from then on.
-inline constexpr console::PaletteEntry banner_grey{console::palette::grey, 150, 150, 150};
+inline constexpr console::PaletteEntry banner_grey{console::palette::paint, 150, 150, 150};
 
 // The TitleBanner: the grey banner at the top, left edge PPX, top edge PPY, width TX, with its
 // four-pixel green shadow and its three captions. Sets palette entry 1 to the grey first.

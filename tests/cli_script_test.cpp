@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <variant>
 
 #include "console/screen.hpp"
 #include "flow/cli/script.hpp"
@@ -103,8 +104,9 @@ TEST(ScriptParsing, ALineHasALengthLimit) {
 TEST(ScriptParsing, AByteOrderMarkAtTheStartIsSkipped) {
   const auto commands = parse("\xEF\xBB\xBFuntil MainMenuWaiting\r\npress F2\r\n");
   ASSERT_EQ(commands.size(), 2u);
-  EXPECT_EQ(commands[0].target, (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
-  EXPECT_EQ(commands[1].key, 2);
+  EXPECT_EQ(std::get<flow::UntilCommand>(commands[0]).target,
+            (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
+  EXPECT_EQ(std::get<flow::PressCommand>(commands[1]).key, 2);
 }
 
 TEST(ScriptParsing, AShotNameWithANulByteIsRefused) {
@@ -122,14 +124,49 @@ TEST(ScriptParsing, CommandsCommentsAndQuotedLines) {
       "press F5\n"
       "shot out/menu 1.png\n");
   ASSERT_EQ(commands.size(), 7u);
-  EXPECT_EQ(commands[0].target, (flow::FlowState{flow::Stage::CategoryWaiting, 2, 0}));
-  EXPECT_EQ(commands[1].target, (flow::FlowState{flow::Stage::EntryRunning, 1, 4}));
-  EXPECT_EQ(commands[2].target, (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
-  EXPECT_EQ(commands[3].count, 12u);
-  EXPECT_EQ(commands[4].step_line, "print 7 22 1 0 \"#1\"");
-  EXPECT_EQ(commands[5].key, 5);
-  EXPECT_EQ(commands[6].file, "out/menu 1.png");
-  EXPECT_EQ(commands[6].line, 7);
+  const auto target = [&](std::size_t i) {
+    return std::get<flow::UntilCommand>(commands[i]).target;
+  };
+  EXPECT_EQ(target(0), (flow::FlowState{flow::Stage::CategoryWaiting, 2, 0}));
+  EXPECT_EQ(target(1), (flow::FlowState{flow::Stage::EntryRunning, 1, 4}));
+  EXPECT_EQ(target(2), (flow::FlowState{flow::Stage::MainMenuWaiting, 0, 0}));
+  EXPECT_EQ(std::get<flow::StepsCommand>(commands[3]).count, 12u);
+  EXPECT_EQ(std::get<flow::AfterCommand>(commands[4]).step_line, "print 7 22 1 0 \"#1\"");
+  EXPECT_EQ(std::get<flow::PressCommand>(commands[5]).key, 5);
+  EXPECT_EQ(std::get<flow::ShotCommand>(commands[6]).file, "out/menu 1.png");
+  EXPECT_EQ(flow::line_of(commands[6]).number, 7);
+  EXPECT_EQ(flow::line_of(commands[6]).text, "shot out/menu 1.png");
+}
+
+// An `until` ends at its state with the numbers it gives, any category or entry where it
+// gives none.
+TEST(ScriptParsing, AnUntilIsReachedByItsStateWithTheNumbersItGives) {
+  using flow::Stage;
+  struct Case {
+    const char* line;
+    flow::FlowState entered;
+    bool reached;
+  };
+  const Case cases[] = {
+      {"until EntryRunning 1 4", {Stage::EntryRunning, 1, 4}, true},
+      {"until EntryRunning 1 4", {Stage::EntryRunning, 1, 3}, false},
+      {"until EntryRunning 1 4", {Stage::EntryRunning, 2, 4}, false},
+      {"until EntryRunning 4 1", {Stage::EntryRunning, 4, 2}, false},
+      {"until EntryRunning 1", {Stage::EntryRunning, 1, 3}, true},
+      {"until EntryRunning", {Stage::EntryRunning, 2, 4}, true},
+      {"until CategoryWaiting 2", {Stage::CategoryWaiting, 2, 0}, true},
+      {"until CategoryWaiting 2", {Stage::CategoryWaiting, 3, 0}, false},
+      {"until CategoryWaiting 2", {Stage::CategoryTransition, 2, 0}, false},
+      {"until CategoryWaiting", {Stage::CategoryWaiting, 4, 0}, true},
+      {"until Halted", {Stage::Halted, 0, 0}, true},
+      {"until Halted", {Stage::Launched, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const auto commands = parse(std::string(c.line) + "\n");
+    ASSERT_EQ(commands.size(), 1u) << c.line;
+    EXPECT_EQ(std::get<flow::UntilCommand>(commands[0]).reached_by(c.entered), c.reached)
+        << c.line << ", entering " << flow::to_string(c.entered);
+  }
 }
 
 TEST(ScriptRunning, StepsCountsStepsOnlyAndAfterStopsRightAfterItsStep) {

@@ -13,12 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/file_output.hpp"
+#include "console/file_output_platform.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {
@@ -188,6 +190,60 @@ TEST_F(FileOutput, PlantedTemporariesAreNeitherFollowedNorReplaced) {
     if (name != "victim" && name != "shot.png") {
       EXPECT_TRUE(fs::is_symlink(folder_ / name)) << name;
     }
+  }
+}
+
+// The temporaries' suffixes as a test foresees them: "planted" first, then "free1",
+// "free2", ...
+int suffixes_given = 0;
+std::string foreseen_suffix() {
+  return suffixes_given++ == 0 ? "planted" : "free" + std::to_string(suffixes_given - 1);
+}
+
+// Whoever can write to the folder plants a file or a link at the very name the writer's
+// temporary gets: the writer neither follows nor overwrites it, and takes the next name.
+TEST_F(FileOutput, WhatStandsAtTheTemporarysNameIsNeitherFollowedNorOverwritten) {
+  const fs::path shot = folder_ / "shot.png", at_the_name = folder_ / "shot.png.tmpplanted";
+  const fs::path victim = folder_ / "victim", nothing = folder_ / "nothing";
+  struct Case {
+    const char* what;
+    std::optional<fs::path> link_to;  // none: a file
+  };
+  const Case cases[] = {
+      {"a file", std::nullopt},
+      {"a link to a file", victim},
+      {"a link to nothing", nothing},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    write_text(shot, "old shot");
+    write_text(victim, "precious");
+    if (c.link_to) {
+      fs::create_symlink(*c.link_to, at_the_name);
+    } else {
+      write_text(at_the_name, "planted");
+    }
+    suffixes_given = 0;
+    console::set_suffix_source_for_tests(foreseen_suffix);
+    const std::string error = write_error(shot, "new shot");
+    console::set_suffix_source_for_tests(nullptr);
+
+    EXPECT_EQ(error, "") << c.what;
+    EXPECT_EQ(suffixes_given, 2) << c.what << ": the name after the planted one";
+    EXPECT_EQ(testing::file_text(shot), "new shot") << c.what;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shot))) << c.what;
+    EXPECT_EQ(testing::file_text(victim), "precious") << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nothing))) << c.what;
+    if (c.link_to) {
+      ASSERT_TRUE(fs::is_symlink(at_the_name)) << c.what;
+      EXPECT_EQ(fs::read_symlink(at_the_name), *c.link_to) << c.what;
+    } else {
+      EXPECT_EQ(testing::file_text(at_the_name), "planted") << c.what;
+    }
+    EXPECT_EQ(names_in(folder_),
+              (std::set<std::string>{"shot.png", "shot.png.tmpplanted", "victim"}))
+        << c.what;
   }
 }
 

@@ -87,7 +87,7 @@ std::vector<std::string> printed(const PrinterCase& c) {
 }
 
 TEST(TextPrinter, ChangesOnlyWhatDiffersUnlessItRestates) {
-  const TextStyle grey_mode_0{palette::grey, 0};
+  const TextStyle grey_mode_0{palette::paint, 0};
   const TextStyle green_only{palette::green, std::nullopt};
   const std::vector<PrinterCase> cases{
       {"a state not known is set whole", std::nullopt, {{false, key_style}}, {"color 0 - 4"}},

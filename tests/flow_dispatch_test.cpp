@@ -243,8 +243,8 @@ TEST(KeyDispatchMatrix, EveryStateAndKeyHasItsOutcome) {
   }
 }
 
-// The activity the dispatch is asked about is the flow's own: what runs, and whether a
-// sequence that runs to its end holds the keys, as the flow stands before its next step.
+// The activity the dispatch is asked about is the flow's own: what runs, and whether the keys
+// are held, as the flow stands before its next step.
 TEST(KeyDispatchMatrix, TheFlowReportsItsActivity) {
   struct Case {
     std::string script;

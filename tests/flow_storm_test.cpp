@@ -351,7 +351,7 @@ class TraceReplay {
     }
     if (presses_[next_press_++].at_wait) running_.reset();
     // Presses are looked at only where the keys are not held, so the trace shows none made
-    // inside a sequence that runs to its end.
+    // while they are.
     const flow::Dispatch expected = flow::dispatch(state_, out_.armed, {running_, false}, key);
     if (expected.fate == flow::PressFate::Waits) {
       fault("looked at in " + flow::to_string(state_) + ", where presses wait");

@@ -151,7 +151,7 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
   flow::Trace trace =
       trace_out ? flow::Trace(*trace_out, trace_destination(options), options.trace_time, console)
                 : flow::Trace();
-  console.set_before_handover([&trace] { trace.flush(); });
+  console.set_after_show_and_before_start([&trace] { trace.flush(); });
   flow::ProgramFlow program(console, trace, std::cerr);
   int code = drive(options, script, program, console);
   try {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "console/shown_text.hpp"
 #include "console/utf8_path.hpp"
 #include "flow/key_bindings.hpp"
 #include "menu/menu_board.hpp"
@@ -22,22 +23,8 @@ namespace {
 constexpr std::size_t shown_limit = 60;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// The text as a message shows it: control bytes spelled out, and cut, at the start of a
-// character, after shown_limit bytes.
 std::string shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool starts_character = (byte & 0xC0) != 0x80;
-    if (out.size() >= shown_limit && starts_character) return out + "…";
-    if (byte < 0x20 || byte == 0x7F) {
-      constexpr char digits[] = "0123456789abcdef";
-      out += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return console::shown(text, shown_limit);
 }
 
 std::string in_quotes(std::string_view text) {
@@ -103,69 +90,66 @@ void check_can_come(const FlowState& target, int given, int line) {
   }
 }
 
-void parse_until(std::istringstream& words, ScriptCommand& command) {
-  command.kind = ScriptCommand::Kind::Until;
+ScriptCommand parse_until(std::istringstream& words, ScriptLine line) {
   std::string name;
   words >> name;
   const auto stage = stage_named(name);
-  if (!stage) fail(command.line, "no state " + in_quotes(name));
-  command.target.stage = *stage;
-  const int wanted = numbers_of(command.target.stage);
-  int* const fields[] = {&command.target.category, &command.target.entry};
+  if (!stage) fail(line.number, "no state " + in_quotes(name));
+  FlowState target{*stage};
+  const int wanted = numbers_of(target.stage);
+  int* const fields[] = {&target.category, &target.entry};
   int given = 0;
   for (std::string word; words >> word; ++given) {
     const auto value = number(word);
     if (!value || *value > 99)
-      fail(command.line, in_quotes(word) + " is not a category or entry number");
+      fail(line.number, in_quotes(word) + " is not a category or entry number");
     if (given >= wanted)
-      fail(command.line, name + " takes " + std::to_string(wanted) + " number(s)");
+      fail(line.number, name + " takes " + std::to_string(wanted) + " number(s)");
     *fields[given] = static_cast<int>(*value);
   }
-  check_can_come(command.target, given, command.line);
+  check_can_come(target, given, line.number);
+  return UntilCommand{std::move(line), target};
 }
 
-void parse_steps(std::istringstream& words, ScriptCommand& command) {
-  command.kind = ScriptCommand::Kind::Steps;
+ScriptCommand parse_steps(std::istringstream& words, ScriptLine line) {
   std::string count, extra;
   words >> count >> extra;
   const auto value = number(count);
-  if (!value || !extra.empty()) fail(command.line, "steps takes one whole number");
+  if (!value || !extra.empty()) fail(line.number, "steps takes one whole number");
   if (*value > wait_step_limit)
-    fail(command.line, "steps takes at most " + std::to_string(wait_step_limit));
-  command.count = *value;
+    fail(line.number, "steps takes at most " + std::to_string(wait_step_limit));
+  return StepsCommand{std::move(line), *value};
 }
 
-void parse_after(std::istringstream&, ScriptCommand& command) {
-  command.kind = ScriptCommand::Kind::After;
-  const std::string& text = command.text;
+ScriptCommand parse_after(std::istringstream&, ScriptLine line) {
+  const std::string& text = line.text;
   const auto first = text.find('"');
   const auto last = text.rfind('"');
   if (first == std::string::npos || last == first)
-    fail(command.line, "after takes a quoted trace line");
+    fail(line.number, "after takes a quoted trace line");
   if (!trimmed(text.substr(last + 1)).empty())
-    fail(command.line, "text after the quoted trace line");
-  command.step_line = text.substr(first + 1, last - first - 1);
+    fail(line.number, "text after the quoted trace line");
+  std::string step_line = text.substr(first + 1, last - first - 1);
+  return AfterCommand{std::move(line), std::move(step_line)};
 }
 
-void parse_press(std::istringstream& words, ScriptCommand& command) {
-  command.kind = ScriptCommand::Kind::Press;
+ScriptCommand parse_press(std::istringstream& words, ScriptLine line) {
   std::string key, extra;
   words >> key >> extra;
   if (key.size() != 2 || key[0] != 'F' || key[1] < '1' || key[1] > '5' || !extra.empty())
-    fail(command.line, "press takes one of F1 to F5");
-  command.key = key[1] - '0';
+    fail(line.number, "press takes one of F1 to F5");
+  return PressCommand{std::move(line), key[1] - '0'};
 }
 
-void parse_shot(std::istringstream&, ScriptCommand& command) {
-  command.kind = ScriptCommand::Kind::Shot;
-  const std::string file = trimmed(command.text.substr(command.text.find("shot") + 4));
-  if (file.empty()) fail(command.line, "shot takes a file name");
+ScriptCommand parse_shot(std::istringstream&, ScriptLine line) {
+  const std::string file = trimmed(line.text.substr(line.text.find("shot") + 4));
+  if (file.empty()) fail(line.number, "shot takes a file name");
   // No file name holds a NUL: the name would silently end there.
-  if (file.find('\0') != std::string::npos) fail(command.line, "the file name has a NUL byte");
-  command.file = console::utf8_path(file);
+  if (file.find('\0') != std::string::npos) fail(line.number, "the file name has a NUL byte");
+  return ShotCommand{std::move(line), console::utf8_path(file)};
 }
 
-using LineParser = void (*)(std::istringstream& words, ScriptCommand& command);
+using LineParser = ScriptCommand (*)(std::istringstream& words, ScriptLine line);
 constexpr std::pair<std::string_view, LineParser> parsers[] = {
     {"until", parse_until}, {"steps", parse_steps}, {"after", parse_after},
     {"press", parse_press}, {"shot", parse_shot},
@@ -175,12 +159,8 @@ ScriptCommand parse_line(const std::string& text, int line) {
   std::istringstream words(text);
   std::string verb;
   words >> verb;
-  ScriptCommand command{ScriptCommand::Kind::Press, line, text, {}, 0, {}, 0, {}};
   for (const auto& [name, parse] : parsers) {
-    if (verb == name) {
-      parse(words, command);
-      return command;
-    }
+    if (verb == name) return parse(words, {line, text});
   }
   fail(line, "unknown command " + in_quotes(verb));
 }
@@ -197,19 +177,13 @@ bool read_line(std::istream& in, std::string& text, int line) {
   return !text.empty();
 }
 
-bool matches(const FlowState& target, const FlowState& state) {
-  return target.stage == state.stage &&
-         (target.category == 0 || target.category == state.category) &&
-         (target.entry == 0 || target.entry == state.entry);
-}
-
 // Carries out the commands of one script against one flow.
 class ScriptRun {
  public:
   ScriptRun(ProgramFlow& flow, console::Console& console, std::uint64_t step_limit)
       : flow_(flow), console_(console), step_limit_(step_limit) {
     flow_.on_state_entered([this](const FlowState& state) {
-      if (watched_ && matches(*watched_, state)) reached_ = true;
+      if (watched_ && watched_->reached_by(state)) reached_ = true;
     });
   }
   ~ScriptRun() { flow_.on_state_entered(nullptr); }
@@ -218,56 +192,57 @@ class ScriptRun {
 
   // How the program ended, if it did during the command.
   std::optional<ScriptEnd> carry_out(const ScriptCommand& command) {
-    switch (command.kind) {
-      case ScriptCommand::Kind::Press:
-        console_.press(command.key);
-        return std::nullopt;
-      case ScriptCommand::Kind::Shot:
-        shoot(command);
-        return std::nullopt;
-      case ScriptCommand::Kind::Steps:
-        return perform_until(command,
-                             [&](std::uint64_t performed) { return performed == command.count; });
-      case ScriptCommand::Kind::Until: {
-        watched_ = &command.target;
-        reached_ = false;
-        auto end = perform_until(command, [&](std::uint64_t) { return reached_; });
-        watched_ = nullptr;
-        return end;
-      }
-      case ScriptCommand::Kind::After:
-        last_line_ = nullptr;
-        return perform_until(
-            command, [&](std::uint64_t) { return last_line_ && *last_line_ == command.step_line; });
-    }
-    return std::nullopt;
+    return std::visit([&](const auto& what) { return carry_out(what, command); }, command);
   }
 
  private:
   using Done = std::function<bool(std::uint64_t steps)>;
 
-  void shoot(const ScriptCommand& command) const {
+  std::optional<ScriptEnd> carry_out(const PressCommand& press, const ScriptCommand&) {
+    console_.press(press.key);
+    return std::nullopt;
+  }
+  std::optional<ScriptEnd> carry_out(const ShotCommand& shot, const ScriptCommand&) {
     try {
-      console_.shot(command.file);
+      console_.shot(shot.file);
     } catch (const std::exception& error) {
-      fail(command.line, error.what());
+      fail(shot.line.number, error.what());
     }
+    return std::nullopt;
+  }
+  std::optional<ScriptEnd> carry_out(const StepsCommand& steps, const ScriptCommand& command) {
+    return perform_until(command,
+                         [&](std::uint64_t performed) { return performed == steps.count; });
+  }
+  std::optional<ScriptEnd> carry_out(const UntilCommand& until, const ScriptCommand& command) {
+    watched_ = &until;
+    reached_ = false;
+    auto end = perform_until(command, [&](std::uint64_t) { return reached_; });
+    watched_ = nullptr;
+    return end;
+  }
+  std::optional<ScriptEnd> carry_out(const AfterCommand& after, const ScriptCommand& command) {
+    last_line_ = nullptr;
+    return perform_until(
+        command, [&](std::uint64_t) { return last_line_ && *last_line_ == after.step_line; });
   }
 
   // Performs the flow's steps until `done`, given how many it has performed, holds: looked at
   // before each step and again once the flow is brought up to it.
   std::optional<ScriptEnd> perform_until(const ScriptCommand& command, const Done& done) {
+    const ScriptLine& line = line_of(command);
+    // Only an `after` reads the step's trace line; building it for every step costs.
+    const bool described = std::holds_alternative<AfterCommand>(command);
     for (std::uint64_t steps = 0; !done(steps); ++steps) {
-      const Next next = advance(command, done, steps);
+      const Next next = advance(line, done, steps);
       if (done(steps)) break;
       if (next == Next::Closed) return ScriptEnd::Closed;
       if (next != Next::Step) return ended(command, next);
       if (steps == step_limit_) {
-        fail(command.line,
-             shown(command.text) + ": not reached in " + std::to_string(step_limit_) + " steps");
+        fail(line.number,
+             shown(line.text) + ": not reached in " + std::to_string(step_limit_) + " steps");
       }
-      // Only an `after` reads the step's trace line; building it for every step costs.
-      if (command.kind == ScriptCommand::Kind::After) {
+      if (described) {
         last_line_ = &flow_.perform_described();
       } else {
         flow_.perform();
@@ -278,36 +253,46 @@ class ScriptRun {
 
   // Brings the flow up to its next step. A wait for a key is waited out in the window;
   // headless, where no key can come, the command cannot go on.
-  Next advance(const ScriptCommand& command, const Done& done, std::uint64_t steps) {
+  Next advance(const ScriptLine& line, const Done& done, std::uint64_t steps) {
     for (;;) {
       const Next next = flow_.advance();
       if (next != Next::KeyWait || done(steps)) return next;
-      if (!flow_.wait_for_key())
-        fail(command.line, shown(command.text) + ": the flow waits for a key");
+      if (!flow_.wait_for_key()) fail(line.number, shown(line.text) + ": the flow waits for a key");
     }
   }
 
   // The program halted or started another: `steps` ends the script with the start, the
   // commands that wait for something are cut short by either.
   static ScriptEnd ended(const ScriptCommand& command, Next next) {
-    const std::string text = shown(command.text);
-    if (command.kind == ScriptCommand::Kind::Steps) {
+    const ScriptLine& line = line_of(command);
+    const std::string text = shown(line.text);
+    if (std::holds_alternative<StepsCommand>(command)) {
       if (next == Next::Launched) return ScriptEnd::Launched;
-      fail(command.line, text + ": the program has halted");
+      fail(line.number, text + ": the program has halted");
     }
-    fail(command.line, text + (next == Next::Halted ? ": the program halted first"
-                                                    : ": the program ended first"));
+    fail(line.number, text + (next == Next::Halted ? ": the program halted first"
+                                                   : ": the program ended first"));
   }
 
   ProgramFlow& flow_;
   console::Console& console_;
   const std::uint64_t step_limit_;
-  const FlowState* watched_ = nullptr;
+  const UntilCommand* watched_ = nullptr;
   bool reached_ = false;
   const std::string* last_line_ = nullptr;
 };
 
 }  // namespace
+
+bool UntilCommand::reached_by(const FlowState& state) const {
+  return target.stage == state.stage &&
+         (target.category == 0 || target.category == state.category) &&
+         (target.entry == 0 || target.entry == state.entry);
+}
+
+const ScriptLine& line_of(const ScriptCommand& command) {
+  return std::visit([](const auto& what) -> const ScriptLine& { return what.line; }, command);
+}
 
 std::vector<ScriptCommand> parse_script(std::istream& in) {
   std::vector<ScriptCommand> commands;

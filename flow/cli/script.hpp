@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "console/console.hpp"
@@ -30,17 +31,41 @@ class ScriptFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct ScriptCommand {
-  enum class Kind { Until, Steps, After, Press, Shot };
-  Kind kind;
-  int line = 0;                // in the script, from 1
-  std::string text;            // the command as written, for messages
-  FlowState target;            // Until
-  std::uint64_t count = 0;     // Steps
-  std::string step_line;       // After: the trace line of the step
-  int key = 0;                 // Press
-  std::filesystem::path file;  // Shot
+// Where a command stands in its script, for messages.
+struct ScriptLine {
+  int number = 0;    // from 1
+  std::string text;  // the command as written
 };
+
+// Runs until the flow enters a state.
+struct UntilCommand {
+  ScriptLine line;
+  FlowState target;  // a category or entry of 0 stands for any
+  // Whether the flow entering `state` ends the wait.
+  bool reached_by(const FlowState& state) const;
+};
+struct StepsCommand {
+  ScriptLine line;
+  std::uint64_t count = 0;
+};
+// Runs until a step whose trace line is exactly `step_line`.
+struct AfterCommand {
+  ScriptLine line;
+  std::string step_line;
+};
+struct PressCommand {
+  ScriptLine line;
+  int key = 0;
+};
+struct ShotCommand {
+  ScriptLine line;
+  std::filesystem::path file;
+};
+
+using ScriptCommand =
+    std::variant<UntilCommand, StepsCommand, AfterCommand, PressCommand, ShotCommand>;
+
+const ScriptLine& line_of(const ScriptCommand& command);
 
 // A line longer than this is refused: a script is text, and a file without line ends (a
 // device, a binary) must not grow memory without bound.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/program_start_platform.hpp"
+#include "console/shown_text.hpp"
 #include "console/utf8_path.hpp"
 
 extern char** environ;
@@ -53,22 +54,6 @@ int spawn(const fs::path& program, std::vector<std::string> arguments, const fs:
   }
   ::posix_spawn_file_actions_destroy(&actions);
   return error;
-}
-
-// Control bytes spelled out, so that an invisible CR shows.
-std::string shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (const auto byte = static_cast<unsigned char>(c); byte < 0x20) {
-      constexpr char digits[] = "0123456789abcdef";
-      out += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // A program that exists but whose start gave "no such file": what it needs to run is missing.

@@ -1,5 +1,6 @@
-// The console's hand-over hook: it runs whenever the window shows the screen, so before every
-// wait there, and before another program starts; never for the headless console.
+// The console's hook after a show and before a start: it runs whenever the window shows the
+// screen, so before every wait there, and before another program starts; never for the
+// headless console.
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,12 @@ class LoggingBackend final : public console::Backend {
   int waits_ = 0;
 };
 
-TEST(ConsoleHandover, EveryShowInTheWindowAndEveryProgramStartIsFollowedByTheHook) {
+TEST(ConsoleShowHook, EveryShowInTheWindowAndEveryProgramStartIsFollowedByTheHook) {
   std::vector<std::string> log;
-  const auto folder = testing::fresh_folder("handover");
+  const auto folder = testing::fresh_folder("show-hook");
   console::Console console(std::make_unique<LoggingBackend>(log),
                            {10, folder, ""});  // nothing to start: no PATH, an empty folder
-  console.set_before_handover([&log] { log.push_back("hook"); });
+  console.set_after_show_and_before_start([&log] { log.push_back("hook"); });
 
   console.perform(console::Pause{1});  // 10 ms: two waits of 5
   EXPECT_EQ(log, (std::vector<std::string>{"show", "hook", "wait", "wait"}));
@@ -61,10 +62,10 @@ TEST(ConsoleHandover, EveryShowInTheWindowAndEveryProgramStartIsFollowedByTheHoo
   std::filesystem::remove_all(folder);
 }
 
-TEST(ConsoleHandover, TheHeadlessConsoleShowsAndWaitsWithoutIt) {
+TEST(ConsoleShowHook, TheHeadlessConsoleShowsAndWaitsWithoutIt) {
   int calls = 0;
   console::Console console;
-  console.set_before_handover([&calls] { ++calls; });
+  console.set_after_show_and_before_start([&calls] { ++calls; });
   for (int units : {1, 50, 0}) console.perform(console::Pause{units});
   console.press(1);
   EXPECT_TRUE(console.wait_for_press());
