@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -94,6 +95,53 @@ std::optional<FrameExtents> frame_extents(const std::string& window) {
   const auto items = window_cardinals(window, "_NET_FRAME_EXTENTS");
   if (items.size() != 4) return std::nullopt;
   return FrameExtents{int(items[0]), int(items[1]), int(items[2]), int(items[3])};
+}
+
+namespace {
+
+// The UTF-8 text of `property` on `window`; empty when it has none.
+std::string utf8_property(Display* display, ::Window window, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, LONG_MAX / 4,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> dialogs_captioned(const std::string& caption) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  std::vector<std::string> found;
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      x_error = 0;
+      const auto types = cardinals(display, children[i], "_NET_WM_WINDOW_TYPE");
+      if (XGetWindowAttributes(display, children[i], &attributes) && x_error == 0 &&
+          attributes.map_state == IsViewable &&
+          std::find(types.begin(), types.end(), dialog) != types.end() &&
+          utf8_property(display, children[i], "_NET_WM_NAME") == caption)
+        found.push_back(std::to_string(children[i]));
+    }
+    if (children) XFree(children);
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return found;
 }
 
 std::optional<Geometry> root_geometry(const std::string& window) {

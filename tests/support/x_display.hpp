@@ -45,6 +45,10 @@ std::string difference(const Capture& actual, const Capture& expected,
 // failure of the test, when none appears before the deadline.
 std::string window_of(pid_t pid, const std::string& caption);
 
+// The X ids of the viewable top-level windows captioned `caption` (_NET_WM_NAME) that say
+// they are dialogs (_NET_WM_WINDOW_TYPE_DIALOG), as message boxes do.
+std::vector<std::string> dialogs_captioned(const std::string& caption);
+
 // Each returns empty on success, else what went wrong.
 // Gives the window the keyboard and puts the pointer over it.
 std::string focus(const std::string& window);
