@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/fault.hpp"
 #include "console/screen.hpp"
+#include "tests/support/fault_box.hpp"
 #include "tests/support/fault_cases.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/test_support.hpp"
@@ -48,16 +48,8 @@ class WindowFault : public testing::XDisplayTest {
         testing::ProcessOptions{folder_, folder_ / "log"});
   }
 
-  // The one box on the screen, once it is there; empty, and a failure, when none or more show.
-  std::string the_box() {
-    std::vector<std::string> boxes;
-    testing::wait_until([&] {
-      boxes = testing::dialogs_captioned(console::fault_box_caption);
-      return !boxes.empty();
-    });
-    EXPECT_EQ(boxes.size(), 1U) << "boxes on the screen";
-    return boxes.size() == 1 ? boxes.front() : std::string();
-  }
+  // The boxes on the screen: the dialogs captioned with the window's title.
+  static bool is_box(const testing::TopWindow& window) { return window.dialog; }
 
   // Captures the box into the test's folder and checks that it shows a text: more than its
   // background and its button's colours.
@@ -89,14 +81,14 @@ TEST_F(WindowFault, ShowsTheBoxUntilEnterThenEndsWithTheRecord) {
     SCOPED_TRACE(fault.name);
     const auto program = start(fault);
     ASSERT_TRUE(program->started()) << program->failure();
-    const std::string box = the_box();
+    const std::string box = testing::the_window_captioned(console::fault_box_caption, is_box);
     ASSERT_FALSE(box.empty()) << output();
     capture(box, fault.name);
     EXPECT_EQ(program->wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
         << "the program ended with the box up";
     ASSERT_EQ(testing::press_keys(box, {"Return"}), "");
     EXPECT_EQ(program->wait_for_exit(), console::exit_after_fault) << output();
-    EXPECT_TRUE(testing::dialogs_captioned(console::fault_box_caption).empty());
+    EXPECT_TRUE(testing::windows_captioned(console::fault_box_caption, is_box).empty());
     // The same text as the box, on standard error for the journal.
     EXPECT_NE(output().find("kuimaru: " + console::fault_box_text(fault.fault) + "\n"),
               std::string::npos)
@@ -111,13 +103,10 @@ TEST_F(WindowFault, ASecondFaultWhileTheBoxIsUpShowsNoSecondBox) {
   const FaultCase fault = testing::transition_fault("second");
   const auto program = start(fault);
   ASSERT_TRUE(program->started()) << program->failure();
-  const std::string box = the_box();
+  const std::string box = testing::the_window_captioned(console::fault_box_caption, is_box);
   ASSERT_FALSE(box.empty()) << output();
-  std::ofstream(folder_ / "box-seen") << "the test has found the box\n";
-  ASSERT_TRUE(testing::wait_for_file(folder_ / "second-fault"));
-  // However long the second fault's handling takes, nothing more comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(testing::dialogs_captioned(console::fault_box_caption), std::vector<std::string>{box});
+  testing::fault_again_while_the_box_is_up(folder_, box, is_box);
+  if (HasFatalFailure()) return;
   capture(box, "second");
   EXPECT_EQ(program->wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
       << "the second fault ended the program";

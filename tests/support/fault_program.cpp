@@ -6,8 +6,9 @@
 //   start-up        an access violation at the start, before any part runs
 //   stack-overflow  a recursion without end at the first pause of a category transition
 //   second          as transition; then, in the run that reports it, once the file box-seen
-//                   stands in $HOME (the test makes it when it has found the box), another
-//                   access violation on a thread of its own, after making the file second-fault
+//                   stands in the current folder (the test makes it when it has found the
+//                   box), another access violation on a thread of its own, after making the
+//                   file second-fault there
 
 #include <chrono>
 #include <cstdlib>
@@ -87,13 +88,9 @@ class FaultingBackend : public console::Backend {
 
 // The second fault, while the first one's box is up.
 void fault_once_the_box_is_seen() {
-  const char* home = std::getenv("HOME");
-  if (!home) return;
-  const fs::path folder = home;
-  std::thread([folder] {
-    while (!fs::exists(folder / "box-seen"))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ofstream(folder / "second-fault") << "now\n";
+  std::thread([] {
+    while (!fs::exists("box-seen")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream("second-fault") << "now\n";
     write_through_nothing();
   }).detach();
 }

@@ -117,12 +117,16 @@ std::string utf8_property(Display* display, ::Window window, const char* propert
 
 }  // namespace
 
-std::vector<std::string> dialogs_captioned(const std::string& caption) {
+std::vector<TopWindow> windows_captioned(const std::string& caption) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return {};
   XErrorHandler previous = XSetErrorHandler(note_x_error);
   const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  std::vector<std::string> found;
+  const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+  const auto holds = [](const std::vector<unsigned long>& atoms, Atom atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+  };
+  std::vector<TopWindow> found;
   ::Window root = 0, parent = 0;
   ::Window* children = nullptr;
   unsigned int count = 0;
@@ -130,18 +134,37 @@ std::vector<std::string> dialogs_captioned(const std::string& caption) {
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attributes{};
       x_error = 0;
-      const auto types = cardinals(display, children[i], "_NET_WM_WINDOW_TYPE");
       if (XGetWindowAttributes(display, children[i], &attributes) && x_error == 0 &&
           attributes.map_state == IsViewable &&
-          std::find(types.begin(), types.end(), dialog) != types.end() &&
-          utf8_property(display, children[i], "_NET_WM_NAME") == caption)
-        found.push_back(std::to_string(children[i]));
+          utf8_property(display, children[i], "_NET_WM_NAME") == caption) {
+        found.push_back({std::to_string(children[i]),
+                         holds(cardinals(display, children[i], "_NET_WM_WINDOW_TYPE"), dialog),
+                         holds(cardinals(display, children[i], "_NET_WM_STATE"), above)});
+      }
     }
     if (children) XFree(children);
   }
   XSetErrorHandler(previous);
   XCloseDisplay(display);
   return found;
+}
+
+std::vector<std::string> windows_captioned(const std::string& caption,
+                                           bool (*picked)(const TopWindow&)) {
+  std::vector<std::string> ids;
+  for (const auto& window : windows_captioned(caption))
+    if (picked(window)) ids.push_back(window.id);
+  return ids;
+}
+
+std::string the_window_captioned(const std::string& caption, bool (*picked)(const TopWindow&)) {
+  std::vector<std::string> shown;
+  wait_until([&] {
+    shown = windows_captioned(caption, picked);
+    return !shown.empty();
+  });
+  EXPECT_EQ(shown.size(), 1U) << "windows captioned " << caption;
+  return shown.size() == 1 ? shown.front() : std::string();
 }
 
 std::optional<Geometry> root_geometry(const std::string& window) {

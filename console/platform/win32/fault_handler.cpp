@@ -48,11 +48,12 @@ void write_text(const char* text) {
   end_program(exit_after_fault);
 }
 
-// Appends `text`, quoted, to the command line; false when it has no room.
+// Appends `text`, quoted, to the command line, after a blank if it is not its first word;
+// false when it has no room.
 bool append_quoted(std::size_t& end, const wchar_t* text) {
   const std::size_t length = wcslen(text);
   if (end + length + 4 > long_path) return false;
-  command_line[end++] = L' ';
+  if (end > 0) command_line[end++] = L' ';
   command_line[end++] = L'"';
   wmemcpy(command_line + end, text, length);
   end += length;
