@@ -11,6 +11,7 @@
 //                   file second-fault there
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,9 +35,11 @@ std::string fault_case() {
   return named ? named : "";
 }
 
-// An access violation that the compiler cannot see coming.
+// An access violation that neither the compiler nor the sanitizers see coming: a write to the
+// first page, which is never mapped, but not through a null pointer.
 void write_through_nothing() {
-  volatile int* volatile nowhere = nullptr;
+  constexpr std::uintptr_t first_page = 16;
+  volatile int* volatile nowhere = reinterpret_cast<volatile int*>(first_page);
   *nowhere = 1;
 }
 
