@@ -18,4 +18,9 @@ inline constexpr const char* window_module_version_symbol = "kuimaru_window_vers
 inline constexpr const char* window_module_open_symbol = "kuimaru_open_window";
 using OpenWindowEntry = void(const WindowOptions& options, OpenedWindow& opened);
 
+// The error box of a fault (console/fault_platform.hpp), in plain C types: caption and text in
+// UTF-8; 0 once the box was shown and closed, negative when none can be shown.
+inline constexpr const char* window_module_fault_box_symbol = "kuimaru_show_fault_box";
+using ShowFaultBoxEntry = int(const char* caption, const char* text);
+
 }  // namespace kuimaru::console

@@ -34,6 +34,17 @@ Steps entering(FlowState state) {
   co_yield Step{EnterState{state}};
 }
 
+// A run of the steps of `module`, the routine that made them, begins.
+Steps entering_module(const char* module) {
+  co_yield Step{EnterModule{module}};
+}
+
+// A picture drawn by one routine, named for a fault report.
+Steps module(const char* routine, console::Operations steps) {
+  co_yield entering_module(routine);
+  co_yield operations(std::move(steps));
+}
+
 // Once its first step is performed the sequence holds the keys: it runs to its end with no
 // key check between its steps, so a change of the key bindings takes effect whole, and the
 // closing screen, once it has cleared the menu, reaches its halt.
@@ -56,17 +67,19 @@ Steps arm_keys(const KeyRow& keys) {
 
 Steps main_menu() {
   co_yield entering({Stage::MainMenuDrawing});
-  co_yield operations(menu::menu_board());
-  co_yield operations(menu::key_bar_caps());
+  co_yield module("menu_board", menu::menu_board());
+  co_yield module("key_bar_caps", menu::key_bar_caps());
+  co_yield entering_module(console::flow_module);
   co_yield with_keys_held(arm_keys(main_menu_keys()));
   co_yield entering({Stage::MainMenuWaiting});
-  co_yield operations(menu::key_bar_texts());
-  for (;;) co_yield operations(menu::eye_twinkle_cycle());
+  co_yield module("key_bar_texts", menu::key_bar_texts());
+  for (;;) co_yield module("eye_twinkle_cycle", menu::eye_twinkle_cycle());
 }
 
 Steps start() {
   co_yield entering({Stage::Opening});
-  co_yield operations(opening::opening_screens());
+  for (auto& piece : opening::opening_pieces())
+    co_yield module(piece.routine, std::move(piece.operations));
   co_yield main_menu();
 }
 
@@ -77,28 +90,31 @@ Steps change_to_category_keys(int k) {
 }
 
 Steps open_category(int k) {
-  co_yield operations(category::category_transition(k));
+  co_yield module("category_transition", category::category_transition(k));
+  co_yield entering_module(console::flow_module);
   co_yield with_keys_held(change_to_category_keys(k));
   co_yield entering({Stage::CategoryWaiting, k});
-  co_yield operations(category::category_prompt(k));
+  co_yield module("category_prompt", category::category_prompt(k));
 }
 
 Steps run_entry(int k, EntryAction action) {
-  co_yield operations(category::row_flash(k, action.entry));
+  co_yield module("row_flash", category::row_flash(k, action.entry));
   if (action.kind == EntryAction::Kind::Closing) {
+    co_yield entering_module("closing_screen");
     co_yield with_keys_held(operations(category::closing_screen()));
     co_yield entering({Stage::Halted});
     co_return;
   }
   console::StartOutcome outcome;
   const Step start{StartStep{console::StartProgram{category::started_program}, &outcome}};
+  co_yield entering_module(console::flow_module);
   co_yield start;
   if (outcome.started) {
     co_yield entering({Stage::Launched});
     co_return;
   }
   // Nothing started: the category menu says so and its keys stay as they were.
-  co_yield operations(category::start_failure_notice());
+  co_yield module("start_failure_notice", category::start_failure_notice());
   co_yield entering({Stage::CategoryWaiting, k});
 }
 
@@ -109,6 +125,7 @@ Steps erase_and_disarm() {
 }
 
 Steps return_to_main_menu() {
+  co_yield entering_module(console::flow_module);
   co_yield with_keys_held(erase_and_disarm());
   co_yield main_menu();
 }
@@ -151,6 +168,10 @@ ProgramFlow::ProgramFlow(console::Console& console, Trace& trace, std::ostream& 
   });
 }
 
+ProgramFlow::~ProgramFlow() {
+  statement_.end();
+}
+
 // The trace line is built only when the trace is written.
 template <typename MakeLine>
 void ProgramFlow::traced(MakeLine make_line) {
@@ -188,6 +209,8 @@ bool ProgramFlow::prepare() {
   for (prepared_ = steps_.next(); prepared_; prepared_ = steps_.next()) {
     if (const auto* mark = std::get_if<EnterState>(prepared_)) {
       enter(mark->state);
+    } else if (const auto* module = std::get_if<EnterModule>(prepared_)) {
+      statement_.begin(module->module);
     } else if (const auto* held = std::get_if<KeysHeld>(prepared_)) {
       activity_.keys_held = held->from_here;
     } else {
@@ -200,9 +223,15 @@ bool ProgramFlow::prepare() {
 Next ProgramFlow::advance() {
   for (;;) {
     if (console_.closed()) return Next::Closed;
-    if (!prepared_ && !prepare()) activity_.running.reset();
-    if (state_.stage == Stage::Halted) return Next::Halted;
-    if (state_.stage == Stage::Launched) return Next::Launched;
+    if (!prepared_ && !prepare()) {
+      // The activity has ended: the flow itself waits for a key, between its steps.
+      activity_.running.reset();
+      statement_.begin(console::flow_module);
+    }
+    if (state_.stage == Stage::Halted || state_.stage == Stage::Launched) {
+      statement_.end();
+      return state_.stage == Stage::Halted ? Next::Halted : Next::Launched;
+    }
     if (!activity_.keys_held && key_check()) continue;
     return prepared_ ? Next::Step : Next::KeyWait;
   }
@@ -218,6 +247,7 @@ const std::string& ProgramFlow::perform_described() {
 }
 
 void ProgramFlow::perform(bool described) {
+  statement_.next();
   // A line that a script waits for is built in the buffer of the line before; one only for
   // the trace straight into the trace's.
   const auto note = [&](auto write_line) {
@@ -258,6 +288,7 @@ void ProgramFlow::perform(bool described) {
           },
           // Marks are acted upon as the step is prepared; none reaches here.
           [](const EnterState&) {},
+          [](const EnterModule&) {},
           [](const KeysHeld&) {},
       },
       *prepared_);

@@ -7,7 +7,8 @@
 //
 // The activities only say what happens, as steps; the flow alone acts on them. A step is a
 // console operation, a change of a key binding, the start of another program, or a mark: a
-// state entered, or the bounds of a sequence that holds the keys. What a press
+// state entered, a module's run begun, or the bounds of a sequence that holds the keys. Before
+// every step the flow counts it in the running statement, which a fault reports. What a press
 // does is decided by `dispatch` from the state, the keys armed and the activity in progress.
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include <variant>
 
 #include "console/console.hpp"
+#include "console/fault.hpp"
 #include "console/operation.hpp"
 #include "console/program_start.hpp"
 #include "flow/flow_state.hpp"
@@ -43,6 +45,11 @@ struct StartStep {
 struct EnterState {
   FlowState state;
 };
+// A run of this module's steps begins: the name of the routine that made them, which a fault
+// report names (console/fault.hpp).
+struct EnterModule {
+  const char* module;
+};
 // The bounds of a sequence that holds the keys: from the step after `KeysHeld{true}` up to
 // `KeysHeld{false}` no press is looked at, so the sequence runs to its end once its first step
 // is performed.
@@ -50,7 +57,8 @@ struct KeysHeld {
   bool from_here;
 };
 
-using Step = std::variant<console::Operation, ArmKey, DisarmKey, StartStep, EnterState, KeysHeld>;
+using Step = std::variant<console::Operation, ArmKey, DisarmKey, StartStep, EnterState, EnterModule,
+                          KeysHeld>;
 
 // What the flow does next.
 enum class Next {
@@ -92,6 +100,10 @@ class ProgramFlow {
  public:
   // `errors` receives the one-line report of a program that could not be started.
   ProgramFlow(console::Console& console, Trace& trace, std::ostream& errors);
+  // The running statement names no module any more.
+  ~ProgramFlow();
+  ProgramFlow(const ProgramFlow&) = delete;
+  ProgramFlow& operator=(const ProgramFlow&) = delete;
 
   // Advances the activity up to its next step, entering the states it marks on the way, and
   // does the key check before the step, which may begin another activity.
@@ -131,6 +143,7 @@ class ProgramFlow {
   void traced(MakeLine make_line);
 
   console::Console& console_;
+  console::RunningStatement& statement_ = console::running_statement();
   Trace& trace_;
   std::ostream& errors_;
   KeyBindings bindings_;

@@ -55,14 +55,10 @@ Operations welcome_captions() {
   return out;
 }
 
-// One frame of the entrance: a cleared white screen and the whole figure, moved 4 pixels up
-// and to the left per step of J.
-Operations entrance_frame(int J) {
-  Operations out{Pause{30}, Clear{0}, whole_picture, black_on_white, Clear{4}};
-  const int PX = 532 - J;
-  const int PY = 282 - J;
-  console::append(out, mascot_figure(PX, PY));
-  return out;
+// One frame of the entrance begins with a cleared white screen; the whole figure follows,
+// moved 4 pixels up and to the left per step of J.
+Operations entrance_frame() {
+  return {Pause{30}, Clear{0}, whole_picture, black_on_white, Clear{4}};
 }
 
 }  // namespace
@@ -103,12 +99,23 @@ Operations entrance_badge() {
   return out;
 }
 
+std::vector<OpeningPiece> opening_pieces() {
+  std::vector<OpeningPiece> pieces{{"start_up_settings", start_up_settings()},
+                                   {"welcome_captions", welcome_captions()}};
+  for (int J = 1; J <= 16; J += 4) {
+    const int PX = 532 - J;
+    const int PY = 282 - J;
+    pieces.push_back({"entrance_frame", entrance_frame()});
+    pieces.push_back({"mascot_figure", mascot_figure(PX, PY)});
+  }
+  pieces.push_back({"title_banner", title_banner()});
+  pieces.push_back({"entrance_badge", entrance_badge()});
+  return pieces;
+}
+
 Operations opening_screens() {
-  Operations out = start_up_settings();
-  console::append(out, welcome_captions());
-  for (int J = 1; J <= 16; J += 4) console::append(out, entrance_frame(J));
-  console::append(out, title_banner());
-  console::append(out, entrance_badge());
+  Operations out;
+  for (const auto& piece : opening_pieces()) console::append(out, piece.operations);
   return out;
 }
 

@@ -64,7 +64,9 @@ const char* const usage_text =
     "  1  it cannot run: no display, or a trace or standard output that cannot be\n"
     "     written whole\n"
     "  2  a bad option, a script line that fails, or a file named on the command\n"
-    "     line that cannot be read or written\n";
+    "     line that cannot be read or written\n"
+    "  3  a fault in kuimaru itself: its error box was shown (headless: its text on\n"
+    "     standard error) and the fault recorded; see the README\n";
 
 namespace {
 

@@ -1,4 +1,5 @@
-// kuimaru: the start-up menu with its mascot, in a window of its own.
+// The start-up layer around the flow: the fault handler, the command line, the console and its
+// window, the script and the trace.
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,12 +11,14 @@
 #include <stdexcept>
 
 #include "console/console.hpp"
+#include "console/fault_platform.hpp"
 #include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
 #include "console/window.hpp"
 #include "flow/cli/command_line.hpp"
 #include "flow/cli/script.hpp"
+#include "flow/cli/start.hpp"
 #include "flow/program_flow.hpp"
 #include "flow/trace.hpp"
 
@@ -163,22 +166,32 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
   return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int start_up(int argc, char** argv, const flow::StartHooks& hooks) {
+  console::install_fault_handler();
   try {
     const auto arguments = console::platform_arguments(argc, argv);
     if (!arguments) throw flow::UsageError("an argument is not valid Unicode text");
+    if (const auto fault = console::handed_over_fault(*arguments))
+      return flow::report_fault(*fault);
     const flow::Options options = flow::parse_command_line(*arguments);
+    if (options.headless) console::set_fault_mode(console::RunMode::Headless);
     if (options.help) return print(flow::usage_text);
     if (options.version) return print(version_text);
     // Everything that can fail is checked before the trace file is opened for writing.
     const auto script = read_script(options);
     make_frame_folder(options);
-    return run(options, script, open_backend(options));
+    auto backend = open_backend(options);
+    if (hooks.around_backend) backend = hooks.around_backend(std::move(backend));
+    return run(options, script, std::move(backend));
   } catch (const flow::UsageError& error) {
     return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
   } catch (const StartError& error) {
     return complain(error.what(), error.code);
   }
+}
+
+}  // namespace
+
+int kuimaru::flow::start(int argc, char** argv, const StartHooks& hooks) {
+  return start_up(argc, argv, hooks);
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -94,6 +95,76 @@ std::optional<FrameExtents> frame_extents(const std::string& window) {
   const auto items = window_cardinals(window, "_NET_FRAME_EXTENTS");
   if (items.size() != 4) return std::nullopt;
   return FrameExtents{int(items[0]), int(items[1]), int(items[2]), int(items[3])};
+}
+
+namespace {
+
+// The UTF-8 text of `property` on `window`; empty when it has none.
+std::string utf8_property(Display* display, ::Window window, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, LONG_MAX / 4,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+
+}  // namespace
+
+std::vector<TopWindow> windows_captioned(const std::string& caption) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+  const auto holds = [](const std::vector<unsigned long>& atoms, Atom atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+  };
+  std::vector<TopWindow> found;
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      x_error = 0;
+      if (XGetWindowAttributes(display, children[i], &attributes) && x_error == 0 &&
+          attributes.map_state == IsViewable &&
+          utf8_property(display, children[i], "_NET_WM_NAME") == caption) {
+        found.push_back({std::to_string(children[i]),
+                         holds(cardinals(display, children[i], "_NET_WM_WINDOW_TYPE"), dialog),
+                         holds(cardinals(display, children[i], "_NET_WM_STATE"), above)});
+      }
+    }
+    if (children) XFree(children);
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return found;
+}
+
+std::vector<std::string> windows_captioned(const std::string& caption,
+                                           bool (*picked)(const TopWindow&)) {
+  std::vector<std::string> ids;
+  for (const auto& window : windows_captioned(caption))
+    if (picked(window)) ids.push_back(window.id);
+  return ids;
+}
+
+std::string the_window_captioned(const std::string& caption, bool (*picked)(const TopWindow&)) {
+  std::vector<std::string> shown;
+  wait_until([&] {
+    shown = windows_captioned(caption, picked);
+    return !shown.empty();
+  });
+  EXPECT_EQ(shown.size(), 1U) << "windows captioned " << caption;
+  return shown.size() == 1 ? shown.front() : std::string();
 }
 
 std::optional<Geometry> root_geometry(const std::string& window) {

@@ -45,6 +45,23 @@ std::string difference(const Capture& actual, const Capture& expected,
 // failure of the test, when none appears before the deadline.
 std::string window_of(pid_t pid, const std::string& caption);
 
+// A viewable top-level window, with what it says of itself: whether it is a dialog
+// (_NET_WM_WINDOW_TYPE_DIALOG) and whether it stays above the others (_NET_WM_STATE_ABOVE).
+struct TopWindow {
+  std::string id;
+  bool dialog = false;
+  bool above = false;
+};
+// The viewable top-level windows captioned `caption` (_NET_WM_NAME).
+std::vector<TopWindow> windows_captioned(const std::string& caption);
+// The ids of those that `picked` tells apart from the rest, such as a message box from the
+// program's window.
+std::vector<std::string> windows_captioned(const std::string& caption,
+                                           bool (*picked)(const TopWindow&));
+// The one window of those, as soon as it shows; empty, and a failure of the test, when none
+// shows before the deadline or more than one do.
+std::string the_window_captioned(const std::string& caption, bool (*picked)(const TopWindow&));
+
 // Each returns empty on success, else what went wrong.
 // Gives the window the keyboard and puts the pointer over it.
 std::string focus(const std::string& window);

@@ -19,6 +19,7 @@
 #include "tests/support/test_support.hpp"
 #include "tests/support/window_run.hpp"
 #include "tests/support/x_display.hpp"
+#include "tests/windows/wine_prefix.hpp"
 
 namespace kuimaru {
 namespace {
@@ -45,12 +46,7 @@ class WineWindow : public testing::XDisplayTest {
   static void SetUpTestSuite() {
     XDisplayTest::SetUpTestSuite();
     prefix_ = testing::fresh_folder("wine-prefix");
-    ::setenv("WINEPREFIX", prefix_.c_str(), 1);
-    ::setenv("WINEDEBUG", "-all", 1);
-    // Without the .NET and HTML engines wine asks for no downloads while it makes the prefix.
-    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-    const testing::Ran made = testing::run({KUIMARU_WINE, "wineboot", "--init"});
-    if (made.status != 0) prefix_failure_ = "wineboot could not make the prefix: " + made.output;
+    prefix_failure_ = testing::make_wine_prefix(prefix_);
   }
   static void TearDownTestSuite() {
     end_wine_server();
@@ -103,9 +99,7 @@ class WineWindow : public testing::XDisplayTest {
 
   // Ends this prefix's server and whatever it still runs. Wine keeps the screen's size as its
   // server found it, so that a program on another X server needs a server of its own.
-  static void end_wine_server() {
-    testing::run({(fs::path(KUIMARU_WINE).parent_path() / "wineserver").string(), "--kill"});
-  }
+  static void end_wine_server() { testing::end_wine_server(); }
 
   fs::path folder_;
 

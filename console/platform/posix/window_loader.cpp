@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "console/fault_platform.hpp"
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
 #include "console/window_module.hpp"
@@ -24,10 +25,11 @@ fs::path window_module_path() {
   return (own / window_module_folder / window_module_file).lexically_normal();
 }
 
-// The module's entry, or the reason why it cannot be used.
+// The module's entries, or the reason why it cannot be used.
 struct Entry {
   OpenWindowEntry* open = nullptr;
   std::string error;
+  ShowFaultBoxEntry* fault_box = nullptr;
 };
 
 Entry load_window_module() {
@@ -43,17 +45,30 @@ Entry load_window_module() {
   }
   auto* open = reinterpret_cast<OpenWindowEntry*>(::dlsym(handle, window_module_open_symbol));
   if (!open) return {nullptr, name + " has no " + window_module_open_symbol};
-  return {open, {}};
+  auto* fault_box =
+      reinterpret_cast<ShowFaultBoxEntry*>(::dlsym(handle, window_module_fault_box_symbol));
+  return {open, {}, fault_box};
+}
+
+const Entry& window_module() {
+  static const Entry entry = load_window_module();
+  return entry;
 }
 
 }  // namespace
 
 OpenedWindow open_window(const WindowOptions& options) {
-  static const Entry entry = load_window_module();
+  const Entry& entry = window_module();
   if (!entry.open) return {nullptr, entry.error};
   OpenedWindow opened;
   entry.open(options, opened);
   return opened;
+}
+
+// The window system's own box, through the same module.
+bool show_fault_box(const std::string& caption, const std::string& text) {
+  const Entry& entry = window_module();
+  return entry.fault_box && entry.fault_box(caption.c_str(), text.c_str()) == 0;
 }
 
 }  // namespace kuimaru::console
