@@ -139,7 +139,9 @@ void Console::perform(const Operation& operation) {
 
 StartOutcome Console::start(const StartProgram& program) {
   if (before_handover_) before_handover_();
-  auto outcome = start_program(program.name, options_.own_directory, options_.path_variable);
+  auto outcome = options_.program_file
+                     ? start_program_file(*options_.program_file, program.name)
+                     : start_program(program.name, options_.own_directory, options_.path_variable);
   if (outcome.started) close();
   return outcome;
 }

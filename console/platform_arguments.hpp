@@ -16,9 +16,9 @@ namespace kuimaru::console {
 // and a trace on standard output are the same bytes everywhere.
 std::optional<std::vector<std::string>> platform_arguments(int argc, char** argv);
 
-// The PATH variable as UTF-8 text, empty when it is not set. Where the platform keeps the
-// environment in another form (UTF-16 on Windows) it is read from there, so that a folder of
-// any name is found as it stands.
-std::string platform_path_variable();
+// The environment variable `name` (PATH, KUIMARU_AREA_PROGRAM) as UTF-8 text, empty when it is
+// not set. Where the platform keeps the environment in another form (UTF-16 on Windows) it is
+// read from there, so that a folder of any name is found as it stands.
+std::string platform_variable(const char* name);
 
 }  // namespace kuimaru::console

@@ -159,5 +159,78 @@ TEST(WindowsProgram, StartsThroughWineOrSaysThatWineIsMissing) {
   fs::remove_all(folder);
 }
 
+// The area program the user names, by --area-program or KUIMARU_AREA_PROGRAM, the option
+// first, starts in its own folder; a relative name is taken from where kuimaru was started.
+// Neither set, or the variable empty, the search goes on as before: here it finds nothing.
+TEST(AreaProgram, TheFileTheUserNamesStartsTheOptionBeforeTheVariable) {
+  const fs::path folder = testing::fresh_folder("area-program");
+  const std::string to_start = "until MainMenuWaiting\n" + testing::into_category_prompted(4) +
+                               "press F1\nuntil EntryRunning 4 1\n";
+  for (const char* name : {"option", "variable"}) {
+    fs::create_directories(folder / name);
+    testing::write_executable(folder / name / "area program",
+                              "#!/bin/sh\npwd > ../started-by-" + std::string(name) + "\n");
+  }
+  // clang-format off
+  const struct { const char* arguments; const char* environment; const char* started; } cases[] = {
+      {"--area-program 'option/area program'", "",                                         "option"},
+      {"--area-program=option/'area program'", "KUIMARU_AREA_PROGRAM='variable/area program'", "option"},
+      {"",                                     "KUIMARU_AREA_PROGRAM='variable/area program'", "variable"},
+      {"",                                     "KUIMARU_AREA_PROGRAM=",                       nullptr},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments) + " " + c.environment);
+    const auto outcome = testing::run_kuimaru(
+        std::string("--headless --script - ") + c.arguments,
+        to_start + (c.started ? "until Launched\n" : "until CategoryWaiting 4\n"),
+        "cd '" + folder.string() + "' && env -u KUIMARU_AREA_PROGRAM " + c.environment +
+            " PATH=/usr/bin:/bin");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    if (!c.started) {
+      EXPECT_TRUE(
+          outcome.err.starts_with("kuimaru: cannot start KAZEMIRO.exe: \"KAZEMIRO.exe\" "
+                                  "was not found in "))
+          << outcome.err;
+      continue;
+    }
+    EXPECT_EQ(outcome.err, "");
+    const fs::path note = folder / ("started-by-" + std::string(c.started));
+    ASSERT_TRUE(testing::wait_for_file(note));
+    EXPECT_EQ(testing::file_text(note), (folder / c.started).string() + "\n");
+    fs::remove(note);
+  }
+  fs::remove_all(folder);
+}
+
+// A named file that is not there, or cannot be run, is the failed start's reason, by its
+// absolute name; the category menu goes on as for any failed start.
+TEST(AreaProgram, ANamedFileThatCannotStartIsTheReason) {
+  const fs::path folder = testing::fresh_folder("area-program-bad");
+  std::ofstream(folder / "plain") << "text\n";
+  const std::string to_fail = "until MainMenuWaiting\n" + testing::into_category_prompted(4) +
+                              "press F1\nuntil EntryRunning 4 1\nuntil CategoryWaiting 4\n";
+  // clang-format off
+  const struct { const char* named; std::string reason; } cases[] = {
+      {"missing", (folder / "missing").string() + ": no such file"},
+      {".",       folder.string() + "/.: not a program file"},
+      {"plain",   (folder / "plain").string() + ": not executable"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const auto outcome =
+        testing::run_kuimaru(std::string("--headless --script - --area-program ") + c.named,
+                             to_fail, "cd '" + folder.string() + "' &&");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "kuimaru: cannot start KAZEMIRO.exe: " + c.reason + "\n");
+  }
+  const auto empty = testing::run_kuimaru("--headless --area-program=");
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_EQ(empty.err,
+            "kuimaru: option --area-program needs a file, not an empty name (kuimaru --help lists "
+            "the options)\n");
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace kuimaru

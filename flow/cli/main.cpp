@@ -26,13 +26,16 @@ using namespace kuimaru;
 constexpr int exit_cannot_run = 1;
 constexpr int exit_usage = 2;
 
+// Paragraphs apart, as the manual page's COPYRIGHT shows them.
 constexpr const char* version_text =
     "kuimaru " KUIMARU_VERSION
     "\n"
     "Copyright (C) 2026 the kuimaru developers\n"
+    "\n"
     "License MIT: <https://opensource.org/license/mit>\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n"
+    "\n"
     "GNU Unifont glyphs: GNU GPL v2 or later\n";
 
 // A start that cannot go on: its whole message and the exit code.
@@ -98,13 +101,28 @@ std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
   // The environment serves a menu entry or a shortcut that cannot add options.
   const char* fullscreen = std::getenv("KUIMARU_FULLSCREEN");
   auto window = console::open_window(
-      {options.scale, options.fullscreen || (fullscreen && std::string(fullscreen) == "1")});
+      {options.scale, options.fullscreen || (fullscreen && std::string(fullscreen) == "1"),
+       options.fullscreen_fit.value_or(console::FullscreenFit::Sharp)});
   if (!window.backend) {
     throw StartError(
         "cannot open a window: " + window.error + " (kuimaru --headless runs without one)",
         exit_cannot_run);
   }
   return std::move(window.backend);
+}
+
+// The coordinate area's program as the user named it, the option before the environment, made
+// absolute now: the current folder takes no part once the menu runs.
+std::optional<std::filesystem::path> area_program(const flow::Options& options) {
+  const std::string named =
+      options.area_program.value_or(console::platform_variable("KUIMARU_AREA_PROGRAM"));
+  if (named.empty()) return std::nullopt;
+  std::error_code error;
+  auto file = std::filesystem::absolute(console::utf8_path(named), error);
+  if (error) {
+    throw StartError("cannot find the area program " + named + ": " + error.message(), exit_usage);
+  }
+  return file;
 }
 
 // Opened only once everything else has started, so that a failed start leaves an old trace
@@ -143,9 +161,11 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
 // The trace is buffered; it reaches its reader whenever the window shows the screen (so before
 // every wait there), before another program starts, and at the end, however the run ends.
 int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
+        std::optional<std::filesystem::path> program_file,
         std::unique_ptr<console::Backend> backend) {
-  console::Console console(std::move(backend), {options.pause_unit_ms, console::own_directory(),
-                                                console::platform_path_variable()});
+  console::Console console(std::move(backend),
+                           {options.pause_unit_ms, console::own_directory(),
+                            console::platform_variable("PATH"), std::move(program_file)});
   std::ofstream trace_file;
   std::ostream* trace_out = open_trace(options, trace_file);
   flow::Trace trace =
@@ -173,9 +193,12 @@ int main(int argc, char** argv) {
     if (options.help) return print(flow::usage_text);
     if (options.version) return print(version_text);
     // Everything that can fail is checked before the trace file is opened for writing.
+    if (const std::string unused = flow::unused_window_options(options); !unused.empty())
+      complain(unused, EXIT_SUCCESS);
     const auto script = read_script(options);
+    auto program_file = area_program(options);
     make_frame_folder(options);
-    return run(options, script, open_backend(options));
+    return run(options, script, std::move(program_file), open_backend(options));
   } catch (const flow::UsageError& error) {
     return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
   } catch (const StartError& error) {

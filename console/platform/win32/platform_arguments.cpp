@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "console/command_line_words.hpp"
@@ -62,14 +63,15 @@ std::optional<std::vector<std::string>> platform_arguments(int, char**) {
 // The environment's own UTF-16 text, not getenv's copy in the ANSI code page, which cannot name
 // every folder. A part that is not valid UTF-16 cannot name a folder the search can find
 // either, so it is carried as U+FFFD rather than refusing the whole variable.
-std::string platform_path_variable() {
-  std::vector<wchar_t> path(1024);
+std::string platform_variable(const char* name) {
+  const std::wstring wide_name(name, name + std::char_traits<char>::length(name));  // ASCII
+  std::vector<wchar_t> value(1024);
   for (;;) {
-    const DWORD length =
-        ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()));
     if (length == 0) return {};
-    if (length < path.size()) return utf8_text(path.data(), false).value_or("");
-    path.resize(length);  // the size it needs, its NUL included
+    if (length < value.size()) return utf8_text(value.data(), false).value_or("");
+    value.resize(length);  // the size it needs, its NUL included
   }
 }
 
