@@ -117,6 +117,7 @@ struct Console::Performer {
   void operator()(const Halt&) {
     state.halted = true;
     console.show();
+    console.backend_->halted();
   }
 
   static int checked_colour(int index) {

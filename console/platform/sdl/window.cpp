@@ -103,6 +103,8 @@ class Window final : public Backend {
   bool closed() const override { return close_requested_ || end_signals_.requested(); }
   bool can_wait_for_input() const override { return window_ != nullptr; }
 
+  void halted() override { halted_ = true; }
+
   void close() override {
     if (!window_) return;
     SDL_DestroyWindow(window_);
@@ -206,11 +208,13 @@ class Window final : public Backend {
   }
 
   // With Alt or Ctrl held a function key means something else on the desktop, never a press
-  // here; Alt+F4 closes the window even where no window manager does it. Shift gives the keys
+  // here; Alt+F4 closes the window even where no window manager does it, and after the halt
+  // so does Esc. Shift gives the keys
   // no other meaning, so Shift+F1 is F1 as it is for the Windows window.
   void key_down(const SDL_Keysym& key, std::deque<int>& presses) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
-    if (alt && key.scancode == SDL_SCANCODE_F4) {
+    if ((alt && key.scancode == SDL_SCANCODE_F4) ||
+        (halted_ && key.scancode == SDL_SCANCODE_ESCAPE)) {
       close_requested_ = true;
     } else if ((alt && key.scancode == SDL_SCANCODE_RETURN) || key.scancode == SDL_SCANCODE_F11) {
       const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -309,6 +313,7 @@ class Window final : public Backend {
   SDL_Window* window_ = nullptr;
   Uint32 id_ = 0;
   bool close_requested_ = false;
+  bool halted_ = false;
   double refresh_ms_ = 1000.0 / 60;
   int drawn_width_ = 0, drawn_height_ = 0;
   WindowScaling scaling_;

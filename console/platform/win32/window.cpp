@@ -210,6 +210,8 @@ class Window final : public Backend {
   bool closed() const override { return close_requested_ || end_signals_.requested(); }
   bool can_wait_for_input() const override { return window_ != nullptr; }
 
+  void halted() override { halted_ = true; }
+
   void close() override {
     if (!window_) return;
     const HWND window = window_;
@@ -307,6 +309,11 @@ class Window final : public Backend {
     constexpr LPARAM held_before = LPARAM{1} << 30;  // set on the key's auto-repeats
     if (flags & held_before) return;
     if (key == VK_F11) return switch_fullscreen();
+    // After the halt Esc closes the window, as Alt+F4 does.
+    if (key == VK_ESCAPE && halted_) {
+      close_requested_ = true;
+      return;
+    }
     if (key < VK_F1 || key > VK_F5) return;
     // With Alt or Ctrl held the key means something else to the system, never a press here.
     if ((GetKeyState(VK_MENU) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000)) return;
@@ -390,6 +397,7 @@ class Window final : public Backend {
   EndSignals end_signals_;  // sets end_event_, so stopped before it goes
   HWND window_ = nullptr;
   bool close_requested_ = false;
+  bool halted_ = false;
   bool fullscreen_ = false;
   FullscreenFit fullscreen_fit_ = FullscreenFit::Sharp;
   WINDOWPLACEMENT placement_{};  // the window's before it went fullscreen
