@@ -12,6 +12,7 @@
 #include "console/console.hpp"
 #include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
+#include "console/user_log.hpp"
 #include "console/utf8_path.hpp"
 #include "console/window.hpp"
 #include "flow/cli/command_line.hpp"
@@ -172,7 +173,10 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
       trace_out ? flow::Trace(*trace_out, trace_destination(options), options.trace_time, console)
                 : flow::Trace();
   console.set_before_handover([&trace] { trace.flush(); });
-  flow::ProgramFlow program(console, trace, std::cerr);
+  // A failed start of the area program is a line the user must find, also without a terminal.
+  console::LoggedLines logged(std::cerr);
+  std::ostream errors(&logged);
+  flow::ProgramFlow program(console, trace, errors);
   int code = drive(options, script, program, console);
   try {
     trace.flush();
