@@ -24,6 +24,7 @@ Found find_program(std::string_view name, const std::filesystem::path& own_direc
 struct StartOutcome {
   bool started = false;
   std::string reason;
+  std::string notice = {};  // started: what the user should know while it comes up
 };
 
 // Finds and starts the program with no arguments, without a shell, passing on none of this

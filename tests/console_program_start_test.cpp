@@ -240,6 +240,7 @@ TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOu
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
   ::close(leaked);
   ASSERT_TRUE(outcome.started) << outcome.reason;
+  EXPECT_EQ(outcome.notice, "") << "a program of this system needs no word";
   EXPECT_EQ(known_fields("own"), expected_fields("", sub("own")));
   const std::vector<int> open = descriptors_of("own");
   EXPECT_FALSE(open.empty()) << "no descriptors were recorded";
@@ -393,6 +394,9 @@ TEST_F(ProgramStart, AWindowsProgramStartsThroughWine) {
     const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
     ASSERT_TRUE(outcome.started) << outcome.reason;
     EXPECT_EQ(known_fields("wine"), expected_fields(file.string(), sub("own")));
+    EXPECT_TRUE(
+        outcome.notice.starts_with("KAZEMIRO.exe is a Windows program: wine is starting it"))
+        << outcome.notice;
     fs::remove(record_of("wine"));
   }
 }

@@ -145,17 +145,38 @@ TEST(WindowsProgram, StartsThroughWineOrSaysThatWineIsMissing) {
   EXPECT_EQ(without.err, "kuimaru: cannot start KAZEMIRO.exe: " + program.string() +
                              ": a Windows program, and wine was not found\n");
 
-  // The fake wine comes first on PATH; the system's folders after it give it its tools.
+  // The fake wine comes first on PATH; the system's folders after it give it its tools. The
+  // start says that wine is starting it, and the first time in a wine folder that it prepares
+  // that folder first.
   const fs::path record = folder / "record";
   testing::write_executable(bin / "wine", "#!/bin/sh\n{ echo \"$# $*\"; pwd; } > '" +
                                               record.string() + ".part' && mv '" + record.string() +
                                               ".part' '" + record.string() + "'\n");
-  const auto with = testing::run_kuimaru("--headless --script -", to_launch + "steps 1000\n",
-                                         "env PATH='" + bin.string() + ":/usr/bin:/bin'");
-  EXPECT_EQ(with.exit_code, 0) << with.err;
-  EXPECT_EQ(with.err, "");
-  ASSERT_TRUE(testing::wait_for_file(record));
-  EXPECT_EQ(testing::file_text(record), "1 " + program.string() + "\n" + bin.string() + "\n");
+  const fs::path prefix = folder / "wine prefix";
+  const std::string starting = "kuimaru: KAZEMIRO.exe is a Windows program: wine is starting it";
+  // clang-format off
+  const struct { const char* variables; bool made; std::string notice; } cases[] = {
+      {"HOME=@",                 false, starting + " (the first time it prepares its folder @/.wine, which takes a while)\n"},
+      {"WINEPREFIX='@/wine prefix'", false, starting + " (the first time it prepares its folder @/wine prefix, which takes a while)\n"},
+      {"WINEPREFIX='@/wine prefix'", true,  starting + "\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variables);
+    if (c.made) {
+      fs::create_directory(prefix);
+      std::ofstream(prefix / "system.reg") << "WINE REGISTRY Version 2\n";
+    }
+    const auto with =
+        testing::run_kuimaru("--headless --script -", to_launch + "until Launched\n",
+                             "env -u WINEPREFIX " + replaced(c.variables, "@", folder.string()) +
+                                 " PATH='" + bin.string() + ":/usr/bin:/bin'");
+    EXPECT_EQ(with.exit_code, 0) << with.err;
+    EXPECT_EQ(with.err, replaced(c.notice, "@", folder.string()));
+    ASSERT_TRUE(testing::wait_for_file(record));
+    EXPECT_EQ(testing::file_text(record), "1 " + program.string() + "\n" + bin.string() + "\n");
+    fs::remove(record);
+  }
   fs::remove_all(folder);
 }
 
