@@ -20,37 +20,41 @@ std::string tidied(std::string_view text) {
   return tidy;
 }
 
+// The insert "%<number>" at `at` (its digits, and the format after it: "%1!s!"), as `first`
+// when it is the first, else nothing; gives where the text goes on.
+std::size_t take_insert(std::string_view message, std::size_t at, std::string_view first,
+                        std::string& text) {
+  int number = message[at] - '0';
+  if (at + 1 < message.size() && is_digit(message[at + 1]))
+    number = number * 10 + message[++at] - '0';
+  if (at + 1 < message.size() && message[at + 1] == '!') {
+    const std::size_t closing = message.find('!', at + 2);
+    if (closing != std::string_view::npos) at = closing;
+  }
+  if (number == 1) text += first;
+  return at + 1;
+}
+
 }  // namespace
 
 std::string filled_inserts(std::string_view message, std::string_view first) {
   std::string text;
-  for (std::size_t i = 0; i < message.size(); ++i) {
+  for (std::size_t i = 0; i < message.size();) {
     const char c = message[i];
-    if (c == '\r' || c == '\n' || c == '\t') {
-      text += ' ';
-      continue;
-    }
     if (c != '%' || i + 1 == message.size()) {
-      text += c;
+      text += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+      ++i;
       continue;
     }
-    const char escape = message[++i];
+    const char escape = message[i + 1];
     if (escape == '0') break;
-    if (escape == 'n' || escape == 'r' || escape == 't') {
-      text += ' ';
-    } else if (is_digit(escape)) {
-      // %1 to %99, perhaps with a format after it: "%1!s!".
-      int number = escape - '0';
-      if (i + 1 < message.size() && is_digit(message[i + 1]))
-        number = number * 10 + message[++i] - '0';
-      if (i + 1 < message.size() && message[i + 1] == '!') {
-        const std::size_t closing = message.find('!', i + 2);
-        if (closing != std::string_view::npos) i = closing;
-      }
-      if (number == 1) text += first;
-    } else {
-      text += escape;  // "%%", "%.", "%!" and "% " stand for their character
+    if (is_digit(escape)) {
+      i = take_insert(message, i + 1, first, text);
+      continue;
     }
+    // "%n", "%r" and "%t" are line ends and a tab; "%%", "%.", "%!" and "% " their character.
+    text += escape == 'n' || escape == 'r' || escape == 't' ? ' ' : escape;
+    i += 2;
   }
   return tidied(text);
 }
