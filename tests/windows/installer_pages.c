@@ -12,9 +12,10 @@
    whose default button closes the program. */
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <wchar.h>
 #include <windows.h>
+
+/* The tree's messages, which need windows.h before them. */
 #include <commctrl.h>
 
 #define MAX_CONTROLS 64
@@ -35,7 +36,8 @@ static BOOL CALLBACK find_main_window(HWND window, LPARAM context) {
   Search* search = (Search*)context;
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == search->process && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == NULL) {
+  if (process == search->process && IsWindowVisible(window) &&
+      GetWindow(window, GW_OWNER) == NULL) {
     search->found = window;
     return FALSE;
   }
@@ -87,9 +89,8 @@ static LONG style_of(HWND window) {
 
 static int is_check_box(HWND window) {
   const LONG type = style_of(window) & BS_TYPEMASK;
-  return is_class(window, L"Button") &&
-         (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
-          type == BS_AUTORADIOBUTTON);
+  return is_class(window, L"Button") && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ||
+                                         type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
 }
 
 static int is_push_button(HWND window) {
@@ -181,7 +182,8 @@ typedef struct {
 
 static int tree_items(HWND tree, HANDLE process, Item* items, int size) {
   RECT* remote = VirtualAllocEx(process, NULL, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-  wchar_t* remote_text = VirtualAllocEx(process, NULL, sizeof items->name, MEM_COMMIT, PAGE_READWRITE);
+  wchar_t* remote_text =
+      VirtualAllocEx(process, NULL, sizeof items->name, MEM_COMMIT, PAGE_READWRITE);
   TVITEMW* remote_item = VirtualAllocEx(process, NULL, sizeof(TVITEMW), MEM_COMMIT, PAGE_READWRITE);
   int count = 0;
   for (HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0);
@@ -202,7 +204,8 @@ static int tree_items(HWND tree, HANDLE process, Item* items, int size) {
     WriteProcessMemory(process, remote_item, &query, sizeof query, &moved);
     SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)remote_item);
     ZeroMemory(found->name, sizeof found->name);
-    ReadProcessMemory(process, remote_text, found->name, sizeof found->name - sizeof(wchar_t), &moved);
+    ReadProcessMemory(process, remote_text, found->name, sizeof found->name - sizeof(wchar_t),
+                      &moved);
     ++count;
   }
   if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
@@ -258,7 +261,8 @@ static void check_page(int page, HWND main, HANDLE process) {
   if (count == 0) report(page, "the tree of components cannot be read", L"");
   for (int i = 0; i < count; ++i) {
     const Item* item = &items[i];
-    if (item->rect.right > client.right) report(page, "a component's name runs past the tree", item->name);
+    if (item->rect.right > client.right)
+      report(page, "a component's name runs past the tree", item->name);
     PostMessageW(tree, WM_MOUSEMOVE, 0,
                  MAKELPARAM((item->rect.left + item->rect.right) / 2,
                             (item->rect.top + item->rect.bottom) / 2));
