@@ -5,9 +5,17 @@ include(${CMAKE_CURRENT_LIST_DIR}/copyright.cmake)
 set(source_root ${CMAKE_CURRENT_LIST_DIR}/..)
 
 if(WIN32)
-  # One folder holds the program, its README and its licences; KAZEMIRO.exe goes beside them.
+  # One folder holds the program, its user's guide and its licences; KAZEMIRO.exe goes beside
+  # them. The guide is a text file as Windows' own are: UTF-8 with its byte order mark (which
+  # the installer's page and older editors need to read it as UTF-8) and CR LF line ends.
+  set(KUIMARU_GUIDE ${CMAKE_BINARY_DIR}/generated/README.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source_root}/packaging/guide.txt)
+  file(READ ${source_root}/packaging/guide.txt guide)
+  string(REPLACE "\n" "\r\n" guide "${guide}")
+  string(ASCII 239 187 191 byte_order_mark)
+  file(WRITE ${KUIMARU_GUIDE} "${byte_order_mark}${guide}")
   install(TARGETS kuimaru RUNTIME DESTINATION .)
-  install(FILES ${source_root}/README.md DESTINATION . RENAME README.txt)
+  install(FILES ${KUIMARU_GUIDE} DESTINATION .)
   install(FILES ${source_root}/LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES ${source_root}/LICENSE.unifont DESTINATION . RENAME LICENSE-unifont.txt)
   set(installed_program "\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:kuimaru>")

@@ -1,4 +1,5 @@
-# The manual page, made from the program's own --help and --version by help2man, and the bash
+# The manual page, made from the program's own --help and --version by help2man with the
+# sections they lack (packaging/kuimaru.h2m), and the bash
 # completion of its options; both installed where man and bash look for them.
 if(NOT WIN32)
   include(GNUInstallDirs)
@@ -12,6 +13,7 @@ if(NOT WIN32)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
       COMMAND ${KUIMARU_HELP2MAN} --no-info --section=1
               "--name=the start-up menu of a surveying-calculation hands-on edition"
+              --include=${PROJECT_SOURCE_DIR}/packaging/kuimaru.h2m
               --output=${KUIMARU_MANUAL} $<TARGET_FILE:kuimaru>
       COMMAND gzip -9nf ${KUIMARU_MANUAL}
       COMMENT "Making the manual page kuimaru.1 from kuimaru --help"

@@ -18,12 +18,19 @@ if(WIN32)
   set(CPACK_NSIS_INSTALLED_ICON_NAME kuimaru.exe)
   # The installer and the uninstaller show the mascot, as the program does.
   set(CPACK_NSIS_MUI_ICON ${KUIMARU_ICO})
+  # The user's guide, shown by a page of its own before anything is installed.
+  set(CPACK_NSIS_KUIMARU_GUIDE ${KUIMARU_GUIDE})
   # Each Windows file names its generator: kuimaru-<version>-setup.exe, kuimaru-<version>-win64.zip.
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows_file_names.cmake)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The dependencies come from dpkg-shlibdeps over the program and its window module, without
+  # the maintainer scripts that CPack's own shlibdeps would add (see deb_dependencies.cmake).
+  set(CPACK_KUIMARU_BINARIES ${CMAKE_BINARY_DIR}/generated/deb-binaries.txt)
+  file(GENERATE OUTPUT ${CPACK_KUIMARU_BINARIES}
+       CONTENT "$<TARGET_FILE:kuimaru>\n$<TARGET_FILE:kuimaru_window_module>\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/deb_dependencies.cmake)
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Lines of the package's long description, each as Debian's tools show it.

@@ -39,6 +39,10 @@ class Backend {
 
   // Closes the window for good, when another program has been started in this one's place.
   virtual void close() {}
+
+  // The program has halted for good, its last screen shown: from now on Esc, as Alt+F4 does,
+  // closes the window. Before the halt Esc is no key of this program.
+  virtual void halted() {}
 };
 
 // The headless backend: no window, a virtual clock. With a frame folder, every show writes the

@@ -117,6 +117,7 @@ struct Console::Performer {
   void operator()(const Halt&) {
     state.halted = true;
     console.show();
+    console.backend_->halted();
   }
 
   static int checked_colour(int index) {
@@ -139,7 +140,9 @@ void Console::perform(const Operation& operation) {
 
 StartOutcome Console::start(const StartProgram& program) {
   if (after_show_and_before_start_) after_show_and_before_start_();
-  auto outcome = start_program(program.name, options_.own_directory, options_.path_variable);
+  auto outcome = options_.program_file
+                     ? start_program_file(*options_.program_file, program.name)
+                     : start_program(program.name, options_.own_directory, options_.path_variable);
   if (outcome.started) close();
   return outcome;
 }

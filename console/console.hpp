@@ -58,6 +58,8 @@ struct ConsoleOptions {
   double pause_unit_ms = default_pause_unit_ms;
   std::filesystem::path own_directory;  // where a started program is looked for first
   std::string path_variable;            // PATH, the other places
+  // The file the user named for the started program: no search then.
+  std::optional<std::filesystem::path> program_file = std::nullopt;
 };
 
 class Console {

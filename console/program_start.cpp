@@ -53,6 +53,19 @@ Candidate candidate_at(const fs::path& file) {
   return is_runnable(file) ? Candidate::Runnable : Candidate::NotExecutable;
 }
 
+std::string refusal(const fs::path& file, Candidate candidate) {
+  return utf8_string(file) +
+         (candidate == Candidate::NotAProgramFile ? ": not a program file" : ": not executable");
+}
+
+// A program found as a symbolic link starts from the file it leads to, in that file's folder,
+// where its data lies.
+StartOutcome launch_resolved(const fs::path& file, std::string_view name) {
+  std::error_code error;
+  const fs::path target = fs::canonical(file, error);
+  return launch(error ? file : target, name);
+}
+
 }  // namespace
 
 Found find_program(std::string_view name, const fs::path& own_directory,
@@ -69,9 +82,7 @@ Found find_program(std::string_view name, const fs::path& own_directory,
     const Candidate candidate = candidate_at(file);
     if (candidate == Candidate::Runnable) return {file, {}};
     if (candidate == Candidate::Absent) continue;
-    refused +=
-        (refused.empty() ? "" : "; ") + utf8_string(file) +
-        (candidate == Candidate::NotAProgramFile ? ": not a program file" : ": not executable");
+    refused += (refused.empty() ? "" : "; ") + refusal(file, candidate);
   }
   if (!refused.empty()) return {std::nullopt, refused};
   if (folders.empty()) return {std::nullopt, quoted + " was not found (there was nowhere to look)"};
@@ -82,7 +93,14 @@ StartOutcome start_program(std::string_view name, const fs::path& own_directory,
                            std::string_view path_variable) {
   const Found found = find_program(name, own_directory, path_variable);
   if (!found.file) return {false, found.reason};
-  return launch(*found.file, name);
+  return launch_resolved(*found.file, name);
+}
+
+StartOutcome start_program_file(const fs::path& file, std::string_view name) {
+  const Candidate candidate = candidate_at(file);
+  if (candidate == Candidate::Absent) return {false, utf8_string(file) + ": no such file"};
+  if (candidate != Candidate::Runnable) return {false, refusal(file, candidate)};
+  return launch_resolved(file, name);
 }
 
 }  // namespace kuimaru::console

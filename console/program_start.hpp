@@ -24,13 +24,19 @@ Found find_program(std::string_view name, const std::filesystem::path& own_direc
 struct StartOutcome {
   bool started = false;
   std::string reason;
+  std::string notice = {};  // started: what the user should know while it comes up
 };
 
 // Finds and starts the program with no arguments, without a shell, passing on none of this
-// program's descriptors or handles but standard input, output and error, in the folder where
-// it was found.
+// program's descriptors or handles but standard input, output and error, in the folder of its
+// file: where it was found, or where the symbolic link found there leads.
 StartOutcome start_program(std::string_view name, const std::filesystem::path& own_directory,
                            std::string_view path_variable);
+
+// Starts the program `name` from `file`, which the user named for it, as start_program starts
+// what its search found; nothing is looked for. `file` is absolute: the current folder, where
+// the user happens to stand once the menu runs, takes no part.
+StartOutcome start_program_file(const std::filesystem::path& file, std::string_view name);
 
 // The folder of the running executable; empty when the system cannot tell.
 std::filesystem::path own_directory();

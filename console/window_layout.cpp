@@ -115,6 +115,17 @@ int framed_fitting_scale(int usable_width, int usable_height, int frame_width, i
   return fitting_scale(usable_width - frame_width, usable_height - frame_height);
 }
 
+OpeningScale opening_scale(std::optional<int> asked, int fitting) {
+  if (asked && *asked <= fitting) return {*asked, false};
+  return {fitting, asked.has_value()};
+}
+
+std::string reduced_scale_notice(int asked, int scale) {
+  return "kuimaru: the window at scale " + std::to_string(asked) +
+         " would not fit the screen: it opens at scale " + std::to_string(scale) +
+         ", the largest that fits";
+}
+
 ScaledArea proportional_fill(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);

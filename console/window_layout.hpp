@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/pixel_rect.hpp"
@@ -46,6 +47,20 @@ void widen_rows(const Pixel* screen, const Layout& layout, PixelRect area, std::
 // The largest whole factor whose window, `frame_width` x `frame_height` of frame around the
 // screen, fits `usable_width` x `usable_height`: at least 1.
 int framed_fitting_scale(int usable_width, int usable_height, int frame_width, int frame_height);
+
+// The scale a window opens at, given the largest that fits the usable part of its display
+// (`fitting`): the one asked for, unless that does not fit, then `fitting`; with none asked
+// for, `fitting`. A window larger than the display would hide the key bar off its edge.
+struct OpeningScale {
+  int scale = 1;
+  bool reduced = false;  // the scale asked for did not fit
+
+  friend constexpr bool operator==(const OpeningScale&, const OpeningScale&) = default;
+};
+OpeningScale opening_scale(std::optional<int> asked, int fitting);
+
+// The line that tells the user that the scale asked for was reduced to `scale`.
+std::string reduced_scale_notice(int asked, int scale);
 
 // The largest size of the same proportions as the screen that fits `width` x `height`,
 // centred there.

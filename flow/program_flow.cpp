@@ -274,6 +274,8 @@ void ProgramFlow::perform(bool described) {
               traced([&] { return "run failed: " + reason; });
               errors_ << "kuimaru: cannot start " << start.program.name << ": " << reason
                       << std::endl;
+            } else if (const auto& notice = start.outcome->notice; !notice.empty()) {
+              errors_ << "kuimaru: " << notice << std::endl;
             }
           },
           [&](const ArmKey& arm) {

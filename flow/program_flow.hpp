@@ -98,7 +98,8 @@ FlowState entered_by(const Action& action);
 
 class ProgramFlow {
  public:
-  // `errors` receives the one-line report of a program that could not be started.
+  // `errors` receives the one-line report of a program that could not be started, and the
+  // notice of one that takes a while to come up.
   ProgramFlow(console::Console& console, Trace& trace, std::ostream& errors);
   // The running statement names no module any more.
   ~ProgramFlow();

@@ -240,6 +240,7 @@ TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOu
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
   ::close(leaked);
   ASSERT_TRUE(outcome.started) << outcome.reason;
+  EXPECT_EQ(outcome.notice, "") << "a program of this system needs no word";
   EXPECT_EQ(known_fields("own"), expected_fields("", sub("own")));
   const std::vector<int> open = descriptors_of("own");
   EXPECT_FALSE(open.empty()) << "no descriptors were recorded";
@@ -252,6 +253,70 @@ TEST_F(ProgramStart, StartsAProgramFoundOnPathInItsFolder) {
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1", "path2"}));
   ASSERT_TRUE(outcome.started) << outcome.reason;
   EXPECT_EQ(known_fields("path2"), expected_fields("", sub("path2")));
+}
+
+// A program found as a symbolic link, however the link is written, starts in the folder of
+// the file it leads to, where its data lies, not in the link's.
+TEST_F(ProgramStart, ALinkFoundOnPathStartsInTheFolderOfTheFileItLeadsTo) {
+  fs::create_directory(sub("elsewhere") / "real");
+  fake_program("elsewhere/real", "real");
+  const fs::path target = sub("elsewhere") / "real" / program;
+  // clang-format off
+  const struct { const char* name; std::vector<fs::path> chain; } cases[] = {
+      {"absolute",  {target}},
+      {"relative",  {fs::path("..") / "elsewhere" / "real" / program}},
+      {"two links", {sub("elsewhere") / "link", target}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_symlink(c.chain.front(), sub("path1") / program);
+    if (c.chain.size() == 2) fs::create_symlink(c.chain.back(), c.chain.front());
+    const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
+    ASSERT_TRUE(outcome.started) << outcome.reason;
+    EXPECT_EQ(known_fields("real"), expected_fields("", sub("elsewhere") / "real"));
+    fs::remove(record_of("real"));
+    fs::remove(sub("path1") / program);
+    if (c.chain.size() == 2) fs::remove(c.chain.front());
+  }
+}
+
+// A file the user named is started as it is, wherever it lies and whatever its name, in its
+// own folder; nothing is looked for, neither beside this program nor on PATH.
+TEST_F(ProgramStart, AFileTheUserNamedStartsWithoutASearch) {
+  fake_program("own", "own");
+  fake_program("path1", "path1");
+  const fs::path named = fake_program("elsewhere", "named", fs::perms::owner_all, "area.sh");
+  fs::create_symlink(named, sub("path2") / "link");
+  const ScopedPath path(path_of({"path1"}) + ":" + std::getenv("PATH"));
+  const StartOutcome outcome = start_program_file(named, program);
+  ASSERT_TRUE(outcome.started) << outcome.reason;
+  EXPECT_EQ(known_fields("named"), expected_fields("", sub("elsewhere")));
+  fs::remove(record_of("named"));
+  const StartOutcome through_link = start_program_file(sub("path2") / "link", program);
+  ASSERT_TRUE(through_link.started) << through_link.reason;
+  EXPECT_EQ(known_fields("named"), expected_fields("", sub("elsewhere")));
+  EXPECT_FALSE(fs::exists(record_of("own")));
+  EXPECT_FALSE(fs::exists(record_of("path1")));
+}
+
+TEST_F(ProgramStart, AFileTheUserNamedThatCannotStartGivesTheReason) {
+  fake_program("own", "plain", fs::perms::owner_read | fs::perms::owner_write, "plain.sh");
+  fs::create_symlink(sub("elsewhere") / "nothing", sub("own") / "broken");
+  // clang-format off
+  const struct { fs::path file; std::string reason; } cases[] = {
+      {sub("own") / "missing",  ": no such file"},
+      {sub("own"),              ": not a program file"},
+      {sub("own") / "broken",   ": not a program file"},
+      {sub("own") / "plain.sh", ": not executable"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const StartOutcome outcome = start_program_file(c.file, program);
+    EXPECT_FALSE(outcome.started) << c.file;
+    EXPECT_EQ(outcome.reason, c.file.string() + c.reason);
+  }
+  EXPECT_FALSE(fs::exists(record_of("plain")));
 }
 
 // A PATH folder whose name a shell would read as commands, globs or words is only a name: the
@@ -329,6 +394,9 @@ TEST_F(ProgramStart, AWindowsProgramStartsThroughWine) {
     const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
     ASSERT_TRUE(outcome.started) << outcome.reason;
     EXPECT_EQ(known_fields("wine"), expected_fields(file.string(), sub("own")));
+    EXPECT_TRUE(
+        outcome.notice.starts_with("KAZEMIRO.exe is a Windows program: wine is starting it"))
+        << outcome.notice;
     fs::remove(record_of("wine"));
   }
 }

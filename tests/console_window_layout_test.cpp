@@ -163,6 +163,29 @@ TEST(WindowLayout, TheFrameCountsInTheLargestWholeFactor) {
   }
 }
 
+// A scale asked for is kept while it fits; one that does not is reduced to the largest that
+// does, and so marked for the user to be told.
+TEST(WindowLayout, AScaleThatDoesNotFitIsReducedToTheLargestThatDoes) {
+  // clang-format off
+  const struct { std::optional<int> asked; int fitting; OpeningScale expected; } cases[] = {
+      {std::nullopt, 1, {1, false}},
+      {std::nullopt, 3, {3, false}},
+      {1,            3, {1, false}},
+      {3,            3, {3, false}},
+      {4,            3, {3, true}},
+      {2,            1, {1, true}},
+      {16,           1, {1, true}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(opening_scale(c.asked, c.fitting), c.expected)
+        << (c.asked ? std::to_string(*c.asked) : "none") << " in " << c.fitting;
+  }
+  EXPECT_EQ(reduced_scale_notice(2, 1),
+            "kuimaru: the window at scale 2 would not fit the screen: it opens at scale 1, the "
+            "largest that fits");
+}
+
 TEST(WindowLayout, TheFillKeepsTheScreensProportionsCentred) {
   // clang-format off
   const struct { int width, height; ScaledArea expected; } cases[] = {

@@ -212,7 +212,10 @@ TEST(ReturnSequence, TheMainMenuLooksAsOnTheFirstArrivalButForTheKeyBarLeftOver)
 std::filesystem::path fake_program(const std::filesystem::path& folder,
                                    const std::filesystem::path& note) {
   auto file = folder / category::started_program;
-  testing::write_executable(file, "#!/bin/sh\necho ran \"$#\" > '" + note.string() + "'\n");
+  // The note appears whole: written aside, then renamed.
+  testing::write_executable(file, "#!/bin/sh\necho ran \"$#\" > '" + note.string() +
+                                      ".part' && mv '" + note.string() + ".part' '" +
+                                      note.string() + "'\n");
   return file;
 }
 

@@ -48,11 +48,13 @@ TEST(CommandLine, HelpAndVersion) {
   std::istringstream lines(version.out);
   std::vector<std::string> version_lines;
   for (std::string line; std::getline(lines, line);) version_lines.push_back(line);
-  ASSERT_GE(version_lines.size(), 3u) << version.out;
+  ASSERT_GE(version_lines.size(), 4u) << version.out;
   EXPECT_EQ(version_lines[0], "kuimaru 1.0.0");
   EXPECT_EQ(version_lines[1], "Copyright (C) 2026 the kuimaru developers");
-  EXPECT_TRUE(version_lines[2].starts_with("License MIT")) << version_lines[2];
-  EXPECT_NE(version.out.find("GNU Unifont glyphs: GNU GPL v2 or later"), std::string::npos);
+  // The licences are paragraphs of their own.
+  EXPECT_EQ(version_lines[2], "");
+  EXPECT_TRUE(version_lines[3].starts_with("License MIT")) << version_lines[3];
+  EXPECT_NE(version.out.find("\n\nGNU Unifont glyphs: GNU GPL v2 or later\n"), std::string::npos);
   for (const auto& [short_form, long_form] : {std::pair{"-h", &help}, {"-V", &version}}) {
     const auto outcome = run_kuimaru(short_form);
     EXPECT_EQ(outcome.exit_code, 0) << short_form;
@@ -107,6 +109,9 @@ TEST(CommandLine, EveryBadStartGivesOneLineAndItsExitCode) {
       {"--scale two", "", "", "option --scale: \"two\" is not a number", 2, true},
       {"--scale 2x", "", "", "option --scale: \"2x\" is not a number", 2, true},
       {"--scale=", "", "", "option --scale: \"\" is not a number", 2, true},
+      {"--fullscreen-fit blurry", "", "",
+       "option --fullscreen-fit: \"blurry\" is neither sharp nor whole", 2, true},
+      {"--fullscreen-fit", "", "", "option --fullscreen-fit needs a value", 2, true},
       {"--pause-unit-ms -5", "", "",
        "option --pause-unit-ms: \"-5\" is out of range (0 to 60000 milliseconds)", 2, true},
       {"--pause-unit-ms 60001", "", "",
@@ -216,6 +221,31 @@ TEST(CommandLine, HeadlessWithoutAScriptRunsToTheMainMenu) {
     last = line;
   }
   EXPECT_TRUE(last.ends_with("] state MainMenuWaiting")) << last;
+}
+
+// Headless there is no window: its options do nothing, which one line says; the run goes on.
+TEST(CommandLine, HeadlessSaysThatTheWindowsOptionsDoNothing) {
+  // clang-format off
+  const struct { const char* arguments; const char* line; } cases[] = {
+      {"--headless",                                           ""},
+      {"--headless --scale 2",                                 "--scale does nothing"},
+      {"--fullscreen --headless",                              "--fullscreen does nothing"},
+      {"--headless --scale 3 --fullscreen-fit=whole",          "--scale and --fullscreen-fit do nothing"},
+      {"--headless --fullscreen-fit sharp --fullscreen --scale 1",
+       "--scale, --fullscreen and --fullscreen-fit do nothing"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto outcome = run_kuimaru(std::string(c.arguments) + " --trace -");
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_TRUE(outcome.out.ends_with("state MainMenuWaiting\n")) << outcome.out;
+    EXPECT_EQ(outcome.err,
+              *c.line ? "kuimaru: " + std::string(c.line) + " with --headless: there is no window\n"
+                      : "");
+  }
+  // The environment serves the window's menu entry: headless it says nothing.
+  EXPECT_EQ(run_kuimaru("--headless", "", "env KUIMARU_FULLSCREEN=1").err, "");
 }
 
 TEST(CommandLine, WithoutADisplayTheWindowCannotOpen) {

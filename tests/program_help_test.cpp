@@ -179,5 +179,42 @@ TEST(Help, NamesTheKeysOfTheMainMenuAndOfEveryCategory) {
   EXPECT_NE(help_section("Keys")[0].find("Alt+F4"), std::string::npos) << usage_text;
 }
 
+// The tables of options, keys and variables keep their second column in one line: a tag too
+// long for it stands on a line of its own.
+TEST(Help, EveryTableKeepsItsTextInOneColumn) {
+  static const std::regex tagged(R"(^  (\S+(?: \S+)*)( +)(\S.*)$)");
+  constexpr std::size_t text_column = 24;
+  for (const std::string heading : {"Options:", "Keys", "Environment:"}) {
+    const auto section = help_section(heading);
+    ASSERT_GT(section.size(), 1u) << heading;
+    for (std::size_t i = 1; i < section.size(); ++i) {
+      const std::string& line = section[i];
+      std::smatch match;
+      if (!line.starts_with("  ")) continue;  // a note under the table
+      if (line.starts_with("   ")) {          // a row's text continued
+        EXPECT_EQ(line.find_first_not_of(' '), text_column) << heading << ": " << line;
+        continue;
+      }
+      if (!std::regex_match(line, match, tagged) || match[2].length() == 1) {
+        // A tag alone on its line, its text on the next.
+        ASSERT_LT(i + 1, section.size()) << line;
+        EXPECT_EQ(section[i + 1].find_first_not_of(' '), text_column) << line;
+        continue;
+      }
+      const auto at = static_cast<std::size_t>(match.position(3));
+      EXPECT_EQ(at, text_column) << heading << ": " << line;
+    }
+  }
+}
+
+// Every variable that kuimaru reads from the environment has its row.
+TEST(Help, NamesEveryVariableOfTheEnvironment) {
+  const auto variables = help_table("Environment:");
+  for (const char* name : {"KUIMARU_FULLSCREEN", "KUIMARU_AREA_PROGRAM", "PATH"})
+    EXPECT_TRUE(variables.contains(name)) << name;
+  EXPECT_NE(option_line("--fullscreen").find("KUIMARU_FULLSCREEN=1"), std::string::npos);
+  EXPECT_NE(option_line("--area-program").find("KAZEMIRO.exe"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kuimaru::flow

@@ -145,17 +145,114 @@ TEST(WindowsProgram, StartsThroughWineOrSaysThatWineIsMissing) {
   EXPECT_EQ(without.err, "kuimaru: cannot start KAZEMIRO.exe: " + program.string() +
                              ": a Windows program, and wine was not found\n");
 
-  // The fake wine comes first on PATH; the system's folders after it give it its tools.
+  // The fake wine comes first on PATH; the system's folders after it give it its tools. The
+  // start says that wine is starting it, and the first time in a wine folder that it prepares
+  // that folder first.
   const fs::path record = folder / "record";
   testing::write_executable(bin / "wine", "#!/bin/sh\n{ echo \"$# $*\"; pwd; } > '" +
                                               record.string() + ".part' && mv '" + record.string() +
                                               ".part' '" + record.string() + "'\n");
-  const auto with = testing::run_kuimaru("--headless --script -", to_launch + "steps 1000\n",
-                                         "env PATH='" + bin.string() + ":/usr/bin:/bin'");
-  EXPECT_EQ(with.exit_code, 0) << with.err;
-  EXPECT_EQ(with.err, "");
-  ASSERT_TRUE(testing::wait_for_file(record));
-  EXPECT_EQ(testing::file_text(record), "1 " + program.string() + "\n" + bin.string() + "\n");
+  const fs::path prefix = folder / "wine prefix";
+  const std::string starting = "kuimaru: KAZEMIRO.exe is a Windows program: wine is starting it";
+  // clang-format off
+  const struct { const char* variables; bool made; std::string notice; } cases[] = {
+      {"HOME=@",                 false, starting + " (the first time it prepares its folder @/.wine, which takes a while)\n"},
+      {"WINEPREFIX='@/wine prefix'", false, starting + " (the first time it prepares its folder @/wine prefix, which takes a while)\n"},
+      {"WINEPREFIX='@/wine prefix'", true,  starting + "\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variables);
+    if (c.made) {
+      fs::create_directory(prefix);
+      std::ofstream(prefix / "system.reg") << "WINE REGISTRY Version 2\n";
+    }
+    const auto with =
+        testing::run_kuimaru("--headless --script -", to_launch + "until Launched\n",
+                             "env -u WINEPREFIX " + replaced(c.variables, "@", folder.string()) +
+                                 " PATH='" + bin.string() + ":/usr/bin:/bin'");
+    EXPECT_EQ(with.exit_code, 0) << with.err;
+    EXPECT_EQ(with.err, replaced(c.notice, "@", folder.string()));
+    ASSERT_TRUE(testing::wait_for_file(record));
+    EXPECT_EQ(testing::file_text(record), "1 " + program.string() + "\n" + bin.string() + "\n");
+    fs::remove(record);
+  }
+  fs::remove_all(folder);
+}
+
+// The area program the user names, by --area-program or KUIMARU_AREA_PROGRAM, the option
+// first, starts in its own folder; a relative name is taken from where kuimaru was started.
+// Neither set, or the variable empty, the search goes on as before: here it finds nothing.
+TEST(AreaProgram, TheFileTheUserNamesStartsTheOptionBeforeTheVariable) {
+  const fs::path folder = testing::fresh_folder("area-program");
+  const std::string to_start = "until MainMenuWaiting\n" + testing::into_category_prompted(4) +
+                               "press F1\nuntil EntryRunning 4 1\n";
+  for (const char* name : {"option", "variable"}) {
+    fs::create_directories(folder / name);
+    // The note appears whole: written aside, then renamed.
+    const std::string note = "../started-by-" + std::string(name);
+    testing::write_executable(
+        folder / name / "area program",
+        "#!/bin/sh\npwd > " + note + ".part && mv " + note + ".part " + note + "\n");
+  }
+  // clang-format off
+  const struct { const char* arguments; const char* environment; const char* started; } cases[] = {
+      {"--area-program 'option/area program'", "",                                         "option"},
+      {"--area-program=option/'area program'", "KUIMARU_AREA_PROGRAM='variable/area program'", "option"},
+      {"",                                     "KUIMARU_AREA_PROGRAM='variable/area program'", "variable"},
+      {"",                                     "KUIMARU_AREA_PROGRAM=",                       nullptr},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments) + " " + c.environment);
+    const auto outcome = testing::run_kuimaru(
+        std::string("--headless --script - ") + c.arguments,
+        to_start + (c.started ? "until Launched\n" : "until CategoryWaiting 4\n"),
+        "cd '" + folder.string() + "' && env -u KUIMARU_AREA_PROGRAM " + c.environment +
+            " PATH=/usr/bin:/bin");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    if (!c.started) {
+      EXPECT_TRUE(
+          outcome.err.starts_with("kuimaru: cannot start KAZEMIRO.exe: \"KAZEMIRO.exe\" "
+                                  "was not found in "))
+          << outcome.err;
+      continue;
+    }
+    EXPECT_EQ(outcome.err, "");
+    const fs::path note = folder / ("started-by-" + std::string(c.started));
+    ASSERT_TRUE(testing::wait_for_file(note));
+    EXPECT_EQ(testing::file_text(note), (folder / c.started).string() + "\n");
+    fs::remove(note);
+  }
+  fs::remove_all(folder);
+}
+
+// A named file that is not there, or cannot be run, is the failed start's reason, by its
+// absolute name; the category menu goes on as for any failed start.
+TEST(AreaProgram, ANamedFileThatCannotStartIsTheReason) {
+  const fs::path folder = testing::fresh_folder("area-program-bad");
+  std::ofstream(folder / "plain") << "text\n";
+  const std::string to_fail = "until MainMenuWaiting\n" + testing::into_category_prompted(4) +
+                              "press F1\nuntil EntryRunning 4 1\nuntil CategoryWaiting 4\n";
+  // clang-format off
+  const struct { const char* named; std::string reason; } cases[] = {
+      {"missing", (folder / "missing").string() + ": no such file"},
+      {".",       folder.string() + "/.: not a program file"},
+      {"plain",   (folder / "plain").string() + ": not executable"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const auto outcome =
+        testing::run_kuimaru(std::string("--headless --script - --area-program ") + c.named,
+                             to_fail, "cd '" + folder.string() + "' &&");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "kuimaru: cannot start KAZEMIRO.exe: " + c.reason + "\n");
+  }
+  const auto empty = testing::run_kuimaru("--headless --area-program=");
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_EQ(empty.err,
+            "kuimaru: option --area-program needs a file, not an empty name (kuimaru --help lists "
+            "the options)\n");
   fs::remove_all(folder);
 }
 

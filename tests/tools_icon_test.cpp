@@ -99,6 +99,28 @@ TEST(Icon, SmallSizesAreDrawnInTheFiguresOwnColours) {
   }
 }
 
+// Below 32 pixels the whole figure would be mostly its black outlines, a dark blob in a task
+// bar: the head alone reads there, its face and cap in their colours, the outlines a small
+// part of it, and nothing of the body below.
+TEST(Icon, SmallSizesShowTheHeadInItsColours) {
+  const Pixel black = console::with_opacity(console::pack(console::black), 255);
+  const Pixel face = console::with_opacity(console::pack(console::Rgb{222, 255, 173}), 255);
+  const Pixel trousers = console::with_opacity(console::pack(console::Rgb{85, 255, 85}), 255);
+  EXPECT_TRUE(opaque_colours(draw_icon(128)).contains(trousers));
+  for (const int size : {16, 24}) {
+    SCOPED_TRACE(size);
+    const Image icon = draw_icon(size);
+    const auto count = [&](Pixel colour) {
+      return std::count(icon.pixels.begin(), icon.pixels.end(), colour);
+    };
+    const auto opaque = std::count_if(icon.pixels.begin(), icon.pixels.end(),
+                                      [](Pixel pixel) { return console::opacity(pixel) == 255; });
+    EXPECT_LT(count(black) * 5, opaque * 2) << "black is two fifths of it or more";
+    EXPECT_GT(count(face) * 4, opaque) << "the face is a quarter of it or less";
+    EXPECT_EQ(count(trousers), 0);
+  }
+}
+
 TEST(Icon, ThePngKeepsTheTransparency) {
   const auto folder = testing::fresh_folder("icon-png");
   for (const int size : {16, 256}) {

@@ -195,5 +195,41 @@ TEST(WindowOnADesktop, FullscreenFillsTheScreenSharplyAndSwitches) {
   EXPECT_EQ(console->take_press(), std::nullopt);
 }
 
+// With the whole fit, fullscreen on a screen no whole factor above 1 fits shows the screen at
+// scale 1, centred on black, pixel for pixel.
+TEST(WindowOnADesktop, FullscreenAtTheWholeFitIsCentredOnBlack) {
+  constexpr int width = 1366, height = 768;
+  Desktop desktop(width, height);
+  auto console = desktop.open(
+      {.scale = std::nullopt, .fullscreen = true, .fullscreen_fit = FullscreenFit::Whole});
+  ASSERT_TRUE(console);
+  console->perform(FilledBox{0, 0, 639, 431, palette::red});
+  console->perform(FilledBox{320, 216, 320, 216, palette::white});
+  console->show();
+  const std::vector<Pixel> screen = composite(console->picture(), console->text());
+  testing::Capture expected{width, height, std::vector<Pixel>(std::size_t{width} * height, 0)};
+  widen_rows(screen.data(), centred_layout(width, height, 1), {363, 168, 1003, 600},
+             reinterpret_cast<std::byte*>(expected.pixels.data() + 168 * width + 363), width * 4);
+  std::string left;
+  EXPECT_TRUE(Desktop::handle_until(*console, [&] {
+    left = testing::difference(testing::capture_window(desktop.id), expected);
+    return left.empty();
+  })) << left;
+}
+
+// A scale asked for whose framed window would not fit the screen is reduced to the largest
+// that fits, with one line that says so; the window then lies whole on the screen.
+TEST(WindowOnADesktop, AScaleThatDoesNotFitIsReducedWithOneLine) {
+  Desktop desktop(1366, 768);
+  ::testing::internal::CaptureStderr();
+  auto console = desktop.open({2});
+  const bool opened = console != nullptr;
+  const auto frame =
+      opened ? desktop.await_framed(*console, picture_width, picture_height) : std::nullopt;
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(told, reduced_scale_notice(2, 1) + "\n");
+}
+
 }  // namespace
 }  // namespace kuimaru::console

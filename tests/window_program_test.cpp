@@ -141,6 +141,33 @@ TEST_F(WindowProgram, AClosingEntryShowsTheClosingScreenUntilTheWindowCloses) {
   }
 }
 
+// Esc is no key of the menu: pressed there, nothing happens. Once the closing screen has
+// halted the program, Esc closes the window as Alt+F4 does, after F5, still no press, has
+// changed nothing.
+TEST_F(WindowProgram, EscClosesTheWindowOnlyOnceTheClosingScreenHasHalted) {
+  const auto headless =
+      run_headless(headless_main_menu() + testing::into_category_prompted(1) +
+                   "press F4\nuntil Halted\nshot " + shot("closing").string() + "\n");
+  WindowRun program(window_run(), {"--scale", "1"});
+  ASSERT_TRUE(program.process().started()) << program.process().failure();
+  auto at = program.await(main_menu_printed(), 0);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("Escape"), "");
+  ASSERT_EQ(program.press("F1"), "");
+  at = program.await(category_printed(headless, 1), *at + 1);
+  ASSERT_TRUE(at) << "Esc on the main menu did something";
+  ASSERT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt);
+  ASSERT_EQ(program.press("F4"), "");
+  at = program.await({"state EntryRunning 1 4", "state Halted"}, *at + 1);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(program.await_picture(shot("closing")), "");
+  ASSERT_EQ(program.press("F5"), "");
+  ASSERT_EQ(program.press("Escape"), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  const auto trace = program.trace();
+  EXPECT_EQ(trace.size(), *at + 1) << "the flow acted after the halt: " << trace.back().text;
+}
+
 // SIGTERM, SIGINT and SIGHUP each end the program as the close button does, whether it pauses
 // with no key armed or twinkles waiting for one.
 TEST_F(WindowProgram, EachEndSignalEndsItWithExitZero) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,6 +18,21 @@ namespace {
 // Anywhere the whole figure fits on the picture.
 constexpr int figure_PX = 200;
 constexpr int figure_PY = 100;
+
+// Below this size the whole figure is a dark blob, its outlines nearly all there is of it: a
+// smaller icon shows the head alone, simplified for its size.
+constexpr int smallest_whole_figure = 32;
+
+// The head, from the top of the cap to the chin, with the pole beside it: a square in the
+// figure's own offsets from its origin.
+constexpr double head_left = 11;
+constexpr double head_top = 15;
+constexpr double head_side = 76;
+
+// Of an icon pixel's part of the head, the share the figure's black lines must cover for the
+// pixel to be black: the eyes, the brows and the outline of the cap stay, thinner lines give
+// way to the colours they part.
+constexpr double black_share = 0.25;
 
 // The smallest rectangle holding every pixel that is not white.
 console::PixelRect figure_bounds(const console::Picture& picture) {
@@ -83,32 +99,84 @@ console::Image square_of(const console::Picture& picture, int left, int top, int
   return icon;
 }
 
-// The white around the figure, all that the icon's edge reaches without crossing the figure,
-// becomes transparent; the rest, the white inside the figure too, is opaque.
-void clear_background(console::Image& icon) {
-  const int size = icon.width;
-  const auto index = [size](int x, int y) { return static_cast<std::size_t>(y) * size + x; };
-  const console::Pixel white = console::pack(console::white);
-  std::vector<bool> outside(icon.pixels.size(), false);
+// The white around the figure: all of a `width` x `height` image's white (`is_white`) that its
+// edge reaches without crossing the figure; row by row, true where it is.
+template <typename IsWhite>
+std::vector<bool> white_around(int width, int height, IsWhite is_white) {
+  const auto index = [width](int x, int y) { return static_cast<std::size_t>(y) * width + x; };
+  std::vector<bool> outside(static_cast<std::size_t>(width) * height, false);
   std::vector<std::pair<int, int>> pending;
   const auto reach = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= size || y >= size) return;
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
     const std::size_t i = index(x, y);
-    if (outside[i] || icon.pixels[i] != white) return;
+    if (outside[i] || !is_white(x, y)) return;
     outside[i] = true;
     pending.emplace_back(x, y);
   };
-  for (int i = 0; i < size; ++i) {
-    reach(i, 0), reach(i, size - 1), reach(0, i), reach(size - 1, i);
-  }
+  for (int x = 0; x < width; ++x) reach(x, 0), reach(x, height - 1);
+  for (int y = 0; y < height; ++y) reach(0, y), reach(width - 1, y);
   while (!pending.empty()) {
     const auto [x, y] = pending.back();
     pending.pop_back();
     reach(x + 1, y), reach(x - 1, y), reach(x, y + 1), reach(x, y - 1);
   }
+  return outside;
+}
+
+// The white around the figure becomes transparent; the rest, the white inside the figure
+// too, is opaque.
+void clear_background(console::Image& icon) {
+  const console::Pixel white = console::pack(console::white);
+  const std::vector<bool> outside = white_around(icon.width, icon.height, [&](int x, int y) {
+    return icon.pixels[static_cast<std::size_t>(y) * icon.width + x] == white;
+  });
   for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
     icon.pixels[i] = console::with_opacity(icon.pixels[i], outside[i] ? 0 : 255);
   }
+}
+
+// The head as the screen shows it, simplified to `size` pixels: each icon pixel takes what
+// covers most of its part of the head, the background (transparent) where that is more than
+// half, black only where the figure's lines cover `black_share` of it, else the colour that
+// covers most. An icon pixel's part is a square of screen pixels, each weighed by how much of
+// it lies inside.
+console::Image simplified_head(const console::Picture& on_screen, int size) {
+  const std::vector<bool> background =
+      white_around(console::picture_width, console::picture_height,
+                   [&](int x, int y) { return on_screen.pixel(x, y) == console::white; });
+  const double left = figure_PX + head_left, top = figure_PY + head_top;
+  const double unit = head_side / size;
+  console::Image icon{size, size, {}, true};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      std::map<console::Pixel, double> cover;
+      double around = 0, lines = 0;
+      const double x0 = left + x * unit, x1 = x0 + unit, y0 = top + y * unit, y1 = y0 + unit;
+      for (int py = static_cast<int>(y0); py < y1; ++py) {
+        for (int px = static_cast<int>(x0); px < x1; ++px) {
+          const double weight = (std::min<double>(px + 1, x1) - std::max<double>(px, x0)) *
+                                (std::min<double>(py + 1, y1) - std::max<double>(py, y0));
+          const console::Rgb colour = on_screen.pixel(px, py);
+          if (background[static_cast<std::size_t>(py) * console::picture_width + px])
+            around += weight;
+          else if (colour == console::black)
+            lines += weight;
+          else
+            cover[console::pack(colour)] += weight;
+        }
+      }
+      const double whole = unit * unit;
+      const auto most = std::max_element(cover.begin(), cover.end(),
+                                         [](auto& a, auto& b) { return a.second < b.second; });
+      console::Pixel pixel = console::with_opacity(console::pack(console::black), 255);
+      if (around > whole / 2)
+        pixel = console::with_opacity(console::pack(console::white), 0);
+      else if (lines < whole * black_share && most != cover.end())
+        pixel = console::with_opacity(most->first, 255);
+      icon.pixels.push_back(pixel);
+    }
+  }
+  return icon;
 }
 
 }  // namespace
@@ -117,6 +185,8 @@ void clear_background(console::Image& icon) {
 // largest whole factor, pixel for pixel, so that its lines stay as sharp as on the screen.
 // Where it does not, it is drawn again at the icon's own size, through a coordinate window
 // that makes its square exactly `size` pixels: drawn, not shrunk, its lines stay one pixel.
+// Below `smallest_whole_figure` even one-pixel lines darken the whole figure: the head alone,
+// simplified, is what reads in a task bar.
 console::Image draw_icon(int size) {
   const console::CoordinateWindow screen{0, 0, console::picture_width - 1,
                                          console::picture_height - 1};
@@ -134,6 +204,7 @@ console::Image draw_icon(int size) {
   const double left = bounds.x0 - (figure_side - figure_width) / 2.0;
   const double top = bounds.y0 - (figure_side - figure_height) / 2.0;
 
+  if (size < smallest_whole_figure) return simplified_head(on_screen, size);
   console::Image icon;
   if (size >= figure_side) {
     const int factor = scale_factor(size, figure_side);

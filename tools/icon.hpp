@@ -10,7 +10,8 @@
 
 namespace kuimaru::tools {
 
-// The icon of `size` x `size` pixels, with alpha: transparent around the figure.
+// The icon of `size` x `size` pixels, with alpha: transparent around the figure; below 32
+// pixels the mascot's head alone, drawn for its size.
 console::Image draw_icon(int size);
 
 // A Windows icon file holding the icon at each of `sizes` (256 at most), each as a PNG;

@@ -24,22 +24,35 @@ const char* const usage_text =
     "  --pause-unit-ms N     length of one pause unit, 0 to 60000 (default 10;\n"
     "                        0: pauses take no time)\n"
     "  --scale N             window scale factor, 1 to 16 (default: the largest\n"
-    "                        that fits the display)\n"
+    "                        that fits the display; a larger one is reduced to it)\n"
     "  --fullscreen          start fullscreen, as KUIMARU_FULLSCREEN=1 in the\n"
     "                        environment does (Alt+Enter or F11 switches)\n"
+    "  --fullscreen-fit FIT  how a fullscreen or maximized window shows the screen:\n"
+    "                        sharp (default) as large as it fits, the edges of its\n"
+    "                        pixels blended over one pixel; whole at the largest\n"
+    "                        whole factor, centred on black\n"
+    "  --area-program FILE   the program the coordinate area starts, instead of\n"
+    "                        the KAZEMIRO.exe looked for (see below)\n"
     "  --record DIR          headless: write the screen to DIR at every pause, as\n"
     "                        <frame>-<virtual ms>.png\n"
     "  -h, --help            this text\n"
     "  -V, --version         the version and the licences\n"
-    "An option's value may also follow it as --option=value.\n"
+    "An option's value may also follow it as --option=value. With --headless there\n"
+    "is no window: --scale, --fullscreen and --fullscreen-fit do nothing there.\n"
     "\n"
-    "Keys, F1 to F5 only (close the window or press Alt+F4 to quit):\n"
+    "Keys (close the window or press Alt+F4 to quit):\n"
     "  main menu             F1 traverse, F2 intersection, F3 inverse,\n"
     "                        F4 miscellaneous\n"
     "  traverse              F4 radial traverse, then the closing screen\n"
     "  intersection          F4 three-point perpendicular, then the closing screen\n"
+    "  inverse               no entry of its own: every key goes back\n"
     "  miscellaneous         F1 coordinate area: starts KAZEMIRO.exe\n"
-    "  in a category        F5, and every other entry's key: back to the main menu\n"
+    "  in a category         F5, and every other entry's key: back to the main menu\n"
+    "  closing screen        Esc, as Alt+F4, closes the window\n"
+    "  F11, Alt+Enter        fullscreen and back\n"
+    "The menu acts on F1 to F5 only. Where F1 to F5 are media keys, as on many\n"
+    "laptops, hold Fn with them. The key caps along the bottom of the screen are\n"
+    "keys too: a click or a touch on one presses it.\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
     "  until <State> [<k> [<entry>]]   run until the flow enters that state\n"
@@ -54,9 +67,13 @@ const char* const usage_text =
     "\n"
     "KAZEMIRO.exe:\n"
     "  It is looked for next to kuimaru, then in the absolute folders of PATH,\n"
-    "  never in the current folder, and starts in the folder where it was found.\n"
-    "  On Linux a Windows KAZEMIRO.exe starts through wine, looked for in PATH the\n"
-    "  same way. When it cannot start, the menu says so and F1 tries again.\n"
+    "  never in the current folder; --area-program or KUIMARU_AREA_PROGRAM names\n"
+    "  the file instead. It starts in the folder of its file, a symbolic link\n"
+    "  followed. On Linux a Windows KAZEMIRO.exe starts through wine, looked for in\n"
+    "  PATH the same way. When it cannot start, the menu says so and F1 tries\n"
+    "  again; the reason goes to standard error, which a program started from the\n"
+    "  desktop's menu sends to the journal on Linux (journalctl --user), and on\n"
+    "  Windows also to %LOCALAPPDATA%\\kuimaru\\kuimaru.log.\n"
     "\n"
     "Exit status:\n"
     "  0  a normal end: the window closed, KAZEMIRO.exe started, or headless, the\n"
@@ -66,7 +83,17 @@ const char* const usage_text =
     "  2  a bad option, a script line that fails, or a file named on the command\n"
     "     line that cannot be read or written\n"
     "  3  a fault in kuimaru itself: its error box was shown (headless: its text on\n"
-    "     standard error) and the fault recorded; see the README\n";
+    "     standard error) and the fault recorded; see the README\n"
+    "\n"
+    "Environment:\n"
+    "  KUIMARU_FULLSCREEN    1: start fullscreen, as --fullscreen does\n"
+    "  KUIMARU_AREA_PROGRAM  the area program's file, as --area-program names it;\n"
+    "                        the option comes first\n"
+    "  PATH                  the folders KAZEMIRO.exe and wine are looked for in\n"
+    "  LC_ALL, LC_MESSAGES, LANG\n"
+    "                        the locale: kuimaru's messages are in English in\n"
+    "                        every one; a Windows KAZEMIRO.exe takes its language\n"
+    "                        from it through wine\n";
 
 namespace {
 
@@ -87,6 +114,12 @@ Number parse_number(const std::string& option, const std::string& text, Number l
                      ")");
   }
   return value;
+}
+
+console::FullscreenFit parse_fit(const std::string& option, const std::string& text) {
+  if (text == "sharp") return console::FullscreenFit::Sharp;
+  if (text == "whole") return console::FullscreenFit::Whole;
+  throw UsageError("option " + option + ": \"" + text + "\" is neither sharp nor whole");
 }
 
 struct OptionRule {
@@ -110,6 +143,15 @@ constexpr OptionRule option_rules[] = {
        o.scale = parse_number<int>(name, v, 1, 16, "");
      }},
     {"--fullscreen", "", false, [](Options& o, auto&, auto&) { o.fullscreen = true; }},
+    {"--fullscreen-fit", "", true,
+     [](Options& o, const std::string& name, const std::string& v) {
+       o.fullscreen_fit = parse_fit(name, v);
+     }},
+    {"--area-program", "", true,
+     [](Options& o, const std::string& name, const std::string& v) {
+       if (v.empty()) throw UsageError("option " + name + " needs a file, not an empty name");
+       o.area_program = v;
+     }},
     {"--record", "", true, [](Options& o, auto&, const std::string& v) { o.record = v; }},
     {"--help", "-h", false, [](Options& o, auto&, auto&) { o.help = true; }},
     {"--version", "-V", false, [](Options& o, auto&, auto&) { o.version = true; }},
@@ -131,6 +173,20 @@ std::vector<std::string> option_names() {
     names.emplace_back(rule.name);
   }
   return names;
+}
+
+std::string unused_window_options(const Options& options) {
+  if (!options.headless) return "";
+  std::vector<std::string> unused;
+  if (options.scale) unused.emplace_back("--scale");
+  if (options.fullscreen) unused.emplace_back("--fullscreen");
+  if (options.fullscreen_fit) unused.emplace_back("--fullscreen-fit");
+  if (unused.empty()) return "";
+  std::string names;
+  for (std::size_t i = 0; i < unused.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == unused.size() ? " and " : ", ") + unused[i];
+  return names + (unused.size() == 1 ? " does" : " do") +
+         " nothing with --headless: there is no window";
 }
 
 // "--name value" and "--name=value" alike; "-h" and "-V" stand for "--help" and "--version".

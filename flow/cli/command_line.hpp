@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/window.hpp"
 
 namespace kuimaru::flow {
 
@@ -25,13 +26,18 @@ struct Options {
   double pause_unit_ms = console::default_pause_unit_ms;
   std::optional<int> scale;
   bool fullscreen = false;
-  std::optional<std::string> record;  // headless: a folder for a frame at every pause
+  std::optional<console::FullscreenFit> fullscreen_fit;
+  std::optional<std::string> area_program;  // the coordinate area's program, instead of the search
+  std::optional<std::string> record;        // headless: a folder for a frame at every pause
   bool help = false;
   bool version = false;
 };
 
 // Throws UsageError naming the bad option.
 Options parse_command_line(const std::vector<std::string>& arguments);
+
+// The line that says which window options a headless run leaves unused; empty when none is.
+std::string unused_window_options(const Options& options);
 
 extern const char* const usage_text;
 

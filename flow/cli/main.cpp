@@ -14,6 +14,7 @@
 #include "console/fault_platform.hpp"
 #include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
+#include "console/user_log.hpp"
 #include "console/utf8_path.hpp"
 #include "console/window.hpp"
 #include "flow/cli/command_line.hpp"
@@ -29,13 +30,16 @@ using namespace kuimaru;
 constexpr int exit_cannot_run = 1;
 constexpr int exit_usage = 2;
 
+// Paragraphs apart, as the manual page's COPYRIGHT shows them.
 constexpr const char* version_text =
     "kuimaru " KUIMARU_VERSION
     "\n"
     "Copyright (C) 2026 the kuimaru developers\n"
+    "\n"
     "License MIT: <https://opensource.org/license/mit>\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n"
+    "\n"
     "GNU Unifont glyphs: GNU GPL v2 or later\n";
 
 // A start that cannot go on: its whole message and the exit code.
@@ -101,13 +105,28 @@ std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
   // The environment serves a menu entry or a shortcut that cannot add options.
   const char* fullscreen = std::getenv("KUIMARU_FULLSCREEN");
   auto window = console::open_window(
-      {options.scale, options.fullscreen || (fullscreen && std::string(fullscreen) == "1")});
+      {options.scale, options.fullscreen || (fullscreen && std::string(fullscreen) == "1"),
+       options.fullscreen_fit.value_or(console::FullscreenFit::Sharp)});
   if (!window.backend) {
     throw StartError(
         "cannot open a window: " + window.error + " (kuimaru --headless runs without one)",
         exit_cannot_run);
   }
   return std::move(window.backend);
+}
+
+// The coordinate area's program as the user named it, the option before the environment, made
+// absolute now: the current folder takes no part once the menu runs.
+std::optional<std::filesystem::path> area_program(const flow::Options& options) {
+  const std::string named =
+      options.area_program.value_or(console::platform_variable("KUIMARU_AREA_PROGRAM"));
+  if (named.empty()) return std::nullopt;
+  std::error_code error;
+  auto file = std::filesystem::absolute(console::utf8_path(named), error);
+  if (error) {
+    throw StartError("cannot find the area program " + named + ": " + error.message(), exit_usage);
+  }
+  return file;
 }
 
 // Opened only once everything else has started, so that a failed start leaves an old trace
@@ -146,16 +165,21 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
 // The trace is buffered; it reaches its reader whenever the window shows the screen (so before
 // every wait there), before another program starts, and at the end, however the run ends.
 int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
+        std::optional<std::filesystem::path> program_file,
         std::unique_ptr<console::Backend> backend) {
-  console::Console console(std::move(backend), {options.pause_unit_ms, console::own_directory(),
-                                                console::platform_path_variable()});
+  console::Console console(std::move(backend),
+                           {options.pause_unit_ms, console::own_directory(),
+                            console::platform_variable("PATH"), std::move(program_file)});
   std::ofstream trace_file;
   std::ostream* trace_out = open_trace(options, trace_file);
   flow::Trace trace =
       trace_out ? flow::Trace(*trace_out, trace_destination(options), options.trace_time, console)
                 : flow::Trace();
   console.set_after_show_and_before_start([&trace] { trace.flush(); });
-  flow::ProgramFlow program(console, trace, std::cerr);
+  // A failed start of the area program is a line the user must find, also without a terminal.
+  console::LoggedLines logged(std::cerr);
+  std::ostream errors(&logged);
+  flow::ProgramFlow program(console, trace, errors);
   int code = drive(options, script, program, console);
   try {
     trace.flush();
@@ -178,11 +202,14 @@ int start_up(int argc, char** argv, const flow::StartHooks& hooks) {
     if (options.help) return print(flow::usage_text);
     if (options.version) return print(version_text);
     // Everything that can fail is checked before the trace file is opened for writing.
+    if (const std::string unused = flow::unused_window_options(options); !unused.empty())
+      complain(unused, EXIT_SUCCESS);
     const auto script = read_script(options);
+    auto program_file = area_program(options);
     make_frame_folder(options);
     auto backend = open_backend(options);
     if (hooks.around_backend) backend = hooks.around_backend(std::move(backend));
-    return run(options, script, std::move(backend));
+    return run(options, script, std::move(program_file), std::move(backend));
   } catch (const flow::UsageError& error) {
     return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
   } catch (const StartError& error) {

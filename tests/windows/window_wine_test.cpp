@@ -195,6 +195,25 @@ TEST_F(WineWindow, TheCloseButtonAndAltF4EndItWithExitZero) {
   }
 }
 
+// Esc does nothing on the menu; once the closing screen has halted the program it closes the
+// window, as Alt+F4 does, with exit 0 and nothing more in the trace.
+TEST_F(WineWindow, EscClosesTheWindowOnlyOnceTheClosingScreenHasHalted) {
+  WindowRun program(window_run(), {"--scale", "1"});
+  auto at = start_to_main_menu(program);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(program.press("Escape"), "");
+  ASSERT_EQ(program.press("F1"), "");
+  at = program.await({category_waiting(1)}, *at + 1);
+  ASSERT_TRUE(at) << "Esc on the main menu did something";
+  ASSERT_EQ(program.press("F4"), "");
+  at = program.await({"state EntryRunning 1 4", "state Halted"}, *at + 1);
+  ASSERT_TRUE(at);
+  ASSERT_EQ(testing::focus(program.window()), "");
+  ASSERT_EQ(program.press("Escape"), "");
+  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  EXPECT_EQ(program.trace().size(), *at + 1) << program.trace().back().text;
+}
+
 // F10 and a lone Alt would enter the system's menu loop, which holds every pause; a function
 // key pressed with Ctrl or Alt held is no press of that key. The twinkle goes on after each,
 // and none is taken as a press.
@@ -371,8 +390,9 @@ TEST_F(WineWindow, F11AndAltEnterSwitchFullscreenAndBack) {
 }
 
 // On a 1366 x 768 screen no whole factor above 1 fits: fullscreen, the screen fills its height,
-// sharply scaled, centred on black.
-TEST_F(WineWindow, FullscreenOnAScreenNoWholeFactorFitsIsSharplyScaled) {
+// sharply scaled, centred on black; with the whole fit it stands at scale 1, centred on black.
+// --scale 2, whose framed window would not fit, opens at scale 1 with one line that says so.
+TEST_F(WineWindow, OnAScreenNoWholeFactorFitsFullscreenIsSharpOrWholeAndAScaleIsReduced) {
   constexpr int width = 1366, height = 768;
   run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
   const testing::Capture screen = console::read_png(shot("main-menu"));
@@ -401,11 +421,35 @@ TEST_F(WineWindow, FullscreenOnAScreenNoWholeFactorFitsIsSharplyScaled) {
   const struct WineServerOfThisScreen {
     ~WineServerOfThisScreen() { end_wine_server(); }
   } wine_server_of_this_screen;
-  WindowRun program(window_run(), {"--fullscreen"});
+  std::vector<testing::Point> ignored_whole;
+  const testing::Capture whole =
+      centred_on_black(screen, width, height, 1, (width - console::picture_width) / 2,
+                       (height - console::picture_height) / 2, ignored_whole);
+  // clang-format off
+  const struct { std::vector<std::string> options; const testing::Capture& shown;
+                 const std::vector<testing::Point>& ignored; } fits[] = {
+      {{"--fullscreen"},                                full,  ignored},
+      {{"--fullscreen", "--fullscreen-fit", "whole"},   whole, ignored_whole},
+  };
+  // clang-format on
+  for (const auto& fit : fits) {
+    SCOPED_TRACE(fit.options.back());
+    WindowRun program(window_run(), fit.options);
+    ASSERT_TRUE(start_to_main_menu(program));
+    EXPECT_EQ(await_shown(program.window(), {0, 0, width, height}, fit.shown, fit.ignored), "");
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+
+  WindowRun program(window_run(), {"--scale", "2"});
   ASSERT_TRUE(start_to_main_menu(program));
-  EXPECT_EQ(await_shown(program.window(), {0, 0, width, height}, full, ignored), "");
+  const testing::Capture shown = testing::capture_window(program.window());
+  EXPECT_EQ(shown.width, console::picture_width);
+  EXPECT_EQ(shown.height, console::picture_height);
   ASSERT_EQ(testing::close_window(program.window()), "");
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  EXPECT_NE(program.output().find(console::reduced_scale_notice(2, 1) + "\n"), std::string::npos)
+      << program.output();
 }
 
 }  // namespace

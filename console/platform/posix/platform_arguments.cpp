@@ -9,9 +9,9 @@ std::optional<std::vector<std::string>> platform_arguments(int argc, char** argv
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-std::string platform_path_variable() {
-  const char* path = std::getenv("PATH");
-  return path ? path : "";
+std::string platform_variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 }  // namespace kuimaru::console

@@ -77,15 +77,35 @@ std::string start_error(const fs::path& file, int error) {
   return utf8_string(file) + ": " + std::strerror(error);
 }
 
+// The folder wine keeps its Windows in: WINEPREFIX, else ~/.wine; empty when neither is known.
+fs::path wine_prefix() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".wine";
+  return {};
+}
+
+// Wine can take many seconds to bring a program up, with nothing on the screen, and a minute
+// the first time, while it prepares its folder: the user is told.
+std::string wine_notice(std::string_view name) {
+  std::string notice = std::string(name) + " is a Windows program: wine is starting it";
+  const fs::path prefix = wine_prefix();
+  std::error_code error;
+  if (!prefix.empty() && !fs::exists(prefix / "system.reg", error)) {
+    notice +=
+        " (the first time it prepares its folder " + utf8_string(prefix) + ", which takes a while)";
+  }
+  return notice;
+}
+
 // A Windows program runs through wine, found in an absolute PATH entry as any program is.
-StartOutcome through_wine(const fs::path& file) {
+StartOutcome through_wine(const fs::path& file, std::string_view name) {
   const char* path = std::getenv("PATH");
   const Found wine = find_program("wine", {}, path ? path : "");
   if (!wine.file) return {false, utf8_string(file) + ": a Windows program, and wine was not found"};
   if (const int error = spawn(*wine.file, {"wine", file.string()}, file.parent_path()); error != 0)
     return {false,
             utf8_string(file) + ": a Windows program, and wine " + start_error(*wine.file, error)};
-  return {true, {}};
+  return {true, {}, wine_notice(name)};
 }
 
 }  // namespace
@@ -100,11 +120,11 @@ bool is_runnable(const fs::path& file) {
 }
 
 StartOutcome launch(const fs::path& file, std::string_view name) {
-  if (!is_executable_by_us(file)) return through_wine(file);
+  if (!is_executable_by_us(file)) return through_wine(file, name);
   const int error = spawn(file, {std::string(name)}, file.parent_path());
   if (error == 0) return {true, {}};
   // The kernel runs a Windows program only where wine is registered with it.
-  if (error == ENOEXEC && is_windows_program(file)) return through_wine(file);
+  if (error == ENOEXEC && is_windows_program(file)) return through_wine(file, name);
   return {false, start_error(file, error)};
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iostream>
 #include <stdexcept>
 #include <vector>
 
@@ -55,6 +56,7 @@ class Window final : public Backend {
     place(options.scale, {});
     if (options.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     chosen_scale_ = options.scale;
+    fullscreen_fit_ = options.fullscreen_fit;
     frame_pending_ = !options.fullscreen;
     SDL_ShowWindow(window_);
     place_in_frame();
@@ -101,6 +103,8 @@ class Window final : public Backend {
   bool closed() const override { return close_requested_ || end_signals_.requested(); }
   bool can_wait_for_input() const override { return window_ != nullptr; }
 
+  void halted() override { halted_ = true; }
+
   void close() override {
     if (!window_) return;
     SDL_DestroyWindow(window_);
@@ -115,9 +119,10 @@ class Window final : public Backend {
     int top = 0, left = 0, bottom = 0, right = 0;
   };
 
-  // Sizes the window for `scale` (default: the largest whose window, `frame` included, fits
-  // the usable part of its display) and centres it there, frame and all.
-  void place(std::optional<int> scale, const Frame& frame) {
+  // Sizes the window for `asked` (default, or when it does not fit: the largest scale whose
+  // window, `frame` included, fits the usable part of its display) and centres it there, frame
+  // and all.
+  void place(std::optional<int> asked, const Frame& frame) {
     // Window sizes are in the desktop's units, which on a high-density display are several
     // drawable pixels each; the scale is one of drawable pixels.
     int drawable_width = 0, drawable_height = 0, desktop_width = 0, desktop_height = 0;
@@ -128,16 +133,15 @@ class Window final : public Backend {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     SDL_Rect usable{};
     const bool usable_known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
-    if (!scale) {
-      scale = usable_known
-                  ? framed_fitting_scale(static_cast<int>(usable.w * density),
-                                         static_cast<int>(usable.h * density),
-                                         static_cast<int>((frame.left + frame.right) * density),
-                                         static_cast<int>((frame.top + frame.bottom) * density))
-                  : 1;
-    }
-    const int width = static_cast<int>(std::ceil(picture_width * *scale / density));
-    const int height = static_cast<int>(std::ceil(picture_height * *scale / density));
+    const int fitting =
+        usable_known ? framed_fitting_scale(static_cast<int>(usable.w * density),
+                                            static_cast<int>(usable.h * density),
+                                            static_cast<int>((frame.left + frame.right) * density),
+                                            static_cast<int>((frame.top + frame.bottom) * density))
+                     : asked.value_or(1);
+    const int scale = chosen_scale(asked, fitting);
+    const int width = static_cast<int>(std::ceil(picture_width * scale / density));
+    const int height = static_cast<int>(std::ceil(picture_height * scale / density));
     SDL_SetWindowSize(window_, width, height);
     // Smaller, the window would crop the screen.
     SDL_SetWindowMinimumSize(window_, static_cast<int>(std::ceil(picture_width / density)),
@@ -153,6 +157,17 @@ class Window final : public Backend {
     }
     const int display_rate = display_refresh_rate(display);
     refresh_ms_ = 1000.0 / (display_rate > 0 ? display_rate : 60);
+  }
+
+  // The scale the window takes, saying so once when the one asked for does not fit. The frame,
+  // known only later, can make a scale that fitted at first too large.
+  int chosen_scale(std::optional<int> asked, int fitting) {
+    const OpeningScale opening = opening_scale(asked, fitting);
+    if (opening.reduced && opening.scale != reported_scale_) {
+      std::cerr << reduced_scale_notice(*asked, opening.scale) << std::endl;
+      reported_scale_ = opening.scale;
+    }
+    return opening.scale;
   }
 
   // A window manager frames the window some time after it is shown, and says how wide the
@@ -193,11 +208,13 @@ class Window final : public Backend {
   }
 
   // With Alt or Ctrl held a function key means something else on the desktop, never a press
-  // here; Alt+F4 closes the window even where no window manager does it. Shift gives the keys
+  // here; Alt+F4 closes the window even where no window manager does it, and after the halt
+  // so does Esc. Shift gives the keys
   // no other meaning, so Shift+F1 is F1 as it is for the Windows window.
   void key_down(const SDL_Keysym& key, std::deque<int>& presses) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
-    if (alt && key.scancode == SDL_SCANCODE_F4) {
+    if ((alt && key.scancode == SDL_SCANCODE_F4) ||
+        (halted_ && key.scancode == SDL_SCANCODE_ESCAPE)) {
       close_requested_ = true;
     } else if ((alt && key.scancode == SDL_SCANCODE_RETURN) || key.scancode == SDL_SCANCODE_F11) {
       const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -224,9 +241,11 @@ class Window final : public Backend {
     SDL_Surface* surface = drawable_surface();
     if (!surface) return;
     // Fullscreen or maximized, the window is larger than a whole factor allows: the screen
-    // fills it, sharply scaled.
+    // fills it, sharply scaled, unless the user chose the whole factor.
     constexpr Uint32 filling = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED;
-    scaling_.fit(surface->w, surface->h, (SDL_GetWindowFlags(window_) & filling) != 0);
+    scaling_.fit(
+        surface->w, surface->h,
+        fullscreen_fit_ == FullscreenFit::Sharp && (SDL_GetWindowFlags(window_) & filling) != 0);
     const PixelRect area = scaling_.window_area(damage);
 
     if (whole) fill_borders(surface);
@@ -294,11 +313,14 @@ class Window final : public Backend {
   SDL_Window* window_ = nullptr;
   Uint32 id_ = 0;
   bool close_requested_ = false;
+  bool halted_ = false;
   double refresh_ms_ = 1000.0 / 60;
   int drawn_width_ = 0, drawn_height_ = 0;
   WindowScaling scaling_;
   std::optional<int> chosen_scale_;  // on the command line
-  bool frame_pending_ = false;       // until the window is placed counting its frame
+  FullscreenFit fullscreen_fit_ = FullscreenFit::Sharp;
+  bool frame_pending_ = false;  // until the window is placed counting its frame
+  int reported_scale_ = 0;      // the reduced scale last told to the user
   // The screen as last shown, kept for redrawing after an expose or a resize.
   std::vector<Pixel> frame_ = blank_screen();
   // The widened area in a surface of another pixel format, before its conversion.

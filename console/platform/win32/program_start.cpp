@@ -53,7 +53,8 @@ StartOutcome launch(const std::filesystem::path& file, std::string_view) {
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.c_str(), &startup, &started)) {
-    return {false, utf8_string(file) + ": " + system_message(GetLastError())};
+    return {false, utf8_string(file) + ": " +
+                       system_message(GetLastError(), utf8_string(file.filename()))};
   }
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);

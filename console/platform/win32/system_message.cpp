@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "console/message_inserts.hpp"
 #include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
@@ -21,15 +22,16 @@ std::wstring message_in(DWORD code, DWORD language) {
 
 }  // namespace
 
-std::string system_message(unsigned long code) {
+std::string system_message(unsigned long code, std::string_view insert) {
   // In English where the system has it, as the program's other messages are.
   std::wstring message = message_in(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
   if (message.empty()) message = message_in(code, 0);
-  while (!message.empty() &&
-         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-    message.pop_back();
-  if (message.empty()) return "system error " + std::to_string(code);
-  return utf8_string(std::filesystem::path(message));
+  // Fetched with its inserts as they stand ("Bad EXE format for %1"), which are then filled
+  // or cut here: the system would read as many arguments as the text names.
+  std::string text = filled_inserts(utf8_string(std::filesystem::path(message)), insert);
+  while (text.ends_with('.')) text.pop_back();
+  if (text.empty()) return "system error " + std::to_string(code);
+  return text;
 }
 
 std::string with_last_error(const std::string& what) {

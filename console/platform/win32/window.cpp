@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -135,20 +136,21 @@ class Window final : public Backend {
                               CW_USEDEFAULT, CW_USEDEFAULT, picture_width, picture_height, nullptr,
                               nullptr, instance, this);
     if (!window_) throw std::runtime_error(with_last_error("cannot make the window"));
+    fullscreen_fit_ = options.fullscreen_fit;
 
     const UINT dpi = window_dpi(window_);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     const bool area_known =
         GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    int scale = 1;
-    if (options.scale) {
-      scale = *options.scale;
-    } else if (area_known) {
-      scale = scale_fitting_area(monitor.rcWork, dpi);
-    }
+    // A scale asked for that does not fit the work area would put the key bar off the screen.
+    const OpeningScale opening =
+        opening_scale(options.scale, area_known ? scale_fitting_area(monitor.rcWork, dpi)
+                                                : options.scale.value_or(1));
+    if (opening.reduced)
+      std::cerr << reduced_scale_notice(*options.scale, opening.scale) << std::endl;
+    const int scale = opening.scale;
     const SIZE size = window_size_for_client(picture_width * scale, picture_height * scale, dpi);
-    opening_size_ = size;
     int x = 0, y = 0;
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (area_known) {
@@ -207,6 +209,8 @@ class Window final : public Backend {
 
   bool closed() const override { return close_requested_ || end_signals_.requested(); }
   bool can_wait_for_input() const override { return window_ != nullptr; }
+
+  void halted() override { halted_ = true; }
 
   void close() override {
     if (!window_) return;
@@ -281,9 +285,6 @@ class Window final : public Backend {
         const SIZE smallest =
             window_size_for_client(picture_width, picture_height, window_dpi(handle));
         limits->ptMinTrackSize = {smallest.cx, smallest.cy};
-        // A scale the user asks for is honoured even where the window outgrows the screen.
-        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, opening_size_.cx);
-        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, opening_size_.cy);
         return 0;
       }
       case WM_DPICHANGED: {
@@ -308,6 +309,11 @@ class Window final : public Backend {
     constexpr LPARAM held_before = LPARAM{1} << 30;  // set on the key's auto-repeats
     if (flags & held_before) return;
     if (key == VK_F11) return switch_fullscreen();
+    // After the halt Esc closes the window, as Alt+F4 does.
+    if (key == VK_ESCAPE && halted_) {
+      close_requested_ = true;
+      return;
+    }
     if (key < VK_F1 || key > VK_F5) return;
     // With Alt or Ctrl held the key means something else to the system, never a press here.
     if ((GetKeyState(VK_MENU) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000)) return;
@@ -335,11 +341,12 @@ class Window final : public Backend {
   }
 
   // Fullscreen or maximized, the window is larger than a whole factor allows: the screen
-  // fills it, sharply scaled.
+  // fills it, sharply scaled, unless the user chose the whole factor.
   void fit_scaling(HWND handle) {
     RECT client{};
     GetClientRect(handle, &client);
-    scaling_.fit(client.right, client.bottom, fullscreen_ || IsZoomed(handle));
+    scaling_.fit(client.right, client.bottom,
+                 fullscreen_fit_ == FullscreenFit::Sharp && (fullscreen_ || IsZoomed(handle)));
   }
 
   // Alt+Enter and F11: the window covers its monitor, frameless, or goes back to where it was.
@@ -389,9 +396,10 @@ class Window final : public Backend {
   WakeEvent end_event_;
   EndSignals end_signals_;  // sets end_event_, so stopped before it goes
   HWND window_ = nullptr;
-  SIZE opening_size_{};  // the window's size, frame included, at the scale it opened with
   bool close_requested_ = false;
+  bool halted_ = false;
   bool fullscreen_ = false;
+  FullscreenFit fullscreen_fit_ = FullscreenFit::Sharp;
   WINDOWPLACEMENT placement_{};  // the window's before it went fullscreen
   WindowScaling scaling_;
   std::deque<int> pressed_;  // since the last poll
