@@ -41,7 +41,7 @@ const char* const usage_text =
     "  miscellaneous         F1 coordinate area: starts KAZEMIRO.exe\n"
     "  in a category        F5, and every other entry's key: back to the main menu\n"
     "\n"
-    "Script commands, one a line ('#' starts a comment):\n"
+    "Script commands, one a line (a '#' that begins a word starts a comment):\n"
     "  until <State> [<k> [<entry>]]   run until the flow enters that state\n"
     "  steps <n>                       perform n more steps\n"
     "  after \"<trace line>\"            run until a step with exactly that trace line\n"

@@ -48,21 +48,38 @@ std::string in_quotes(std::string_view text) {
   throw ScriptError("script line " + std::to_string(line) + ": " + message);
 }
 
-// A '#' starts a comment, but not inside the quoted trace line of an `after`.
+// The blanks between words; a CR is what is left of a CR LF line end.
+constexpr std::string_view blanks = " \t\r";
+
+bool is_blank(char c) {
+  return blanks.find(c) != std::string_view::npos;
+}
+
+// A '#' at the start of the line or after a blank starts a comment, unless it stands inside
+// quotes. A quote at the start of a word opens quotes and one at the end of a word closes
+// them, so that the quotes within a quoted trace line ("print 7 22 1 0 "#1"") stay inside.
 std::string without_comment(const std::string& line) {
-  const auto first_quote = line.find('"');
-  const auto last_quote = line.rfind('"');
+  bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const bool quoted = first_quote != std::string::npos && i > first_quote && i < last_quote;
-    if (line[i] == '#' && !quoted) return line.substr(0, i);
+    const bool starts_word = i == 0 || is_blank(line[i - 1]);
+    const bool ends_word = i + 1 == line.size() || is_blank(line[i + 1]);
+    if (line[i] == '"') {
+      if (!quoted && starts_word) {
+        quoted = true;
+      } else if (quoted && ends_word) {
+        quoted = false;
+      }
+    } else if (line[i] == '#' && !quoted && starts_word) {
+      return line.substr(0, i);
+    }
   }
   return line;
 }
 
 std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
+  const auto first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 std::optional<std::uint64_t> number(const std::string& word) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Scripts drive a run: run until a state, perform steps, run until a step, press a function
-// key, write a screenshot. One command a line; '#' starts a comment.
+// key, write a screenshot. One command a line; a '#' that begins a word, outside quotes,
+// starts a comment.
 
 #include <cstddef>
 #include <cstdint>
