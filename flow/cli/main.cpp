@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,6 +46,14 @@ class StartError : public std::runtime_error {
 int complain(const std::string& message, int code) {
   std::cerr << "kuimaru: " << message << std::endl;
   return code;
+}
+
+// A failure outside the named kinds says what it is; a lack of memory, whose own text names
+// only a C++ type, says so in words.
+int fail_to_run(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error))
+    return complain("out of memory", exit_cannot_run);
+  return complain(error.what(), exit_cannot_run);
 }
 
 // The help and the version: written whole to standard output, or an error that says why not.
@@ -136,7 +145,7 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
   } catch (const flow::ScriptError& error) {
     return complain(script_name(options) + ": " + error.what(), exit_usage);
   } catch (const std::exception& error) {
-    return complain(error.what(), exit_cannot_run);
+    return fail_to_run(error);
   }
 }
 
@@ -180,5 +189,7 @@ int main(int argc, char** argv) {
     return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
   } catch (const StartError& error) {
     return complain(error.what(), error.code);
+  } catch (const std::exception& error) {
+    return fail_to_run(error);
   }
 }

@@ -202,10 +202,13 @@ ScriptCommand parse_line(const std::string& text, int line) {
   fail(line, "unknown command " + in_quotes(verb));
 }
 
-// Reads one line, without its end, into `text`; false when the input has ended.
-bool read_line(std::istream& in, std::string& text, int line) {
+// Reads one line, without its end, into `text`; false when the input has ended. `read` counts
+// the script's bytes so far.
+bool read_line(std::istream& in, std::string& text, int line, std::size_t& read) {
   text.clear();
   for (char c; in.get(c);) {
+    if (++read > script_size_limit)
+      fail(line, "the script is longer than " + std::to_string(script_size_limit) + " bytes");
     if (c == '\n') return true;
     if (text.size() == script_line_limit)
       fail(line, "the line is longer than " + std::to_string(script_line_limit) + " bytes");
@@ -263,10 +266,12 @@ class ScriptRun {
  private:
   using Done = std::function<bool(std::uint64_t steps)>;
 
+  // A shot that cannot be written is the script's failure; a lack of memory is no fault of
+  // the script's, and goes on up as it is.
   void shoot(const ScriptCommand& command) const {
     try {
       console_.shot(command.file);
-    } catch (const std::exception& error) {
+    } catch (const std::runtime_error& error) {
       fail(command.line, error.what());
     }
   }
@@ -329,7 +334,8 @@ class ScriptRun {
 std::vector<ScriptCommand> parse_script(std::istream& in) {
   std::vector<ScriptCommand> commands;
   int line = 0;
-  for (std::string text; read_line(in, text, line + 1);) {
+  std::size_t read = 0;
+  for (std::string text; read_line(in, text, line + 1, read);) {
     ++line;
     if (line == 1 && text.starts_with(byte_order_mark)) text.erase(0, byte_order_mark.size());
     text = trimmed(without_comment(text));
