@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "console/console.hpp"
+#include "console/file_output.hpp"
 #include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
@@ -87,13 +88,36 @@ std::vector<flow::ScriptCommand> read_script(const flow::Options& options) {
   }
 }
 
+// The frame folder is never the trace's file, by any name.
+void check_frames_apart_from_trace(const flow::Options& options) {
+  if (!options.record || !options.trace || *options.trace == "-") return;
+  namespace fs = std::filesystem;
+  const fs::path folder = console::utf8_path(*options.record);
+  const fs::path trace = console::utf8_path(*options.trace);
+  // "f", "./f" and "f/" are one name; links and other names for it are one file.
+  std::error_code error;
+  const auto name = [&](const fs::path& path) {
+    return (fs::absolute(path, error) / "").lexically_normal();
+  };
+  if (name(folder) == name(trace) || fs::equivalent(folder, trace, error)) {
+    throw StartError("the frame folder " + *options.record + " is the trace's own file",
+                     exit_usage);
+  }
+}
+
+// The frames go into a folder of the program's own: whoever owns the folder could plant links
+// or files at the frames' names.
 void make_frame_folder(const flow::Options& options) {
   if (!options.record) return;
+  const std::string cannot = "cannot make the frame folder " + *options.record + ": ";
+  const std::filesystem::path folder = console::utf8_path(*options.record);
   std::error_code error;
-  std::filesystem::create_directories(console::utf8_path(*options.record), error);
-  if (error) {
-    throw StartError("cannot make the frame folder " + *options.record + ": " + error.message(),
-                     exit_usage);
+  std::filesystem::create_directories(folder, error);
+  if (error) throw StartError(cannot + error.message(), exit_usage);
+  try {
+    console::check_own_folder(folder);
+  } catch (const std::runtime_error& refusal) {
+    throw StartError(cannot + refusal.what(), exit_usage);
   }
 }
 
@@ -121,11 +145,15 @@ std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
 std::ostream* open_trace(const flow::Options& options, std::ofstream& file) {
   if (!options.trace) return nullptr;
   if (*options.trace == "-") return &std::cout;
-  file.open(console::utf8_path(*options.trace), std::ios::binary);
+  const std::filesystem::path path = console::utf8_path(*options.trace);
+  file.open(path, std::ios::binary);
   if (!file) {
     throw StartError("cannot write the trace " + *options.trace + ": " + std::strerror(errno),
                      exit_usage);
   }
+  // A shot or a frame written over the trace's file would leave the trace going into a file
+  // that no name leads to any more.
+  console::keep_from_replacement(path, "the trace's own file");
   return &file;
 }
 
@@ -144,6 +172,10 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
     return EXIT_SUCCESS;
   } catch (const flow::ScriptError& error) {
     return complain(script_name(options) + ": " + error.what(), exit_usage);
+  } catch (const console::FileWriteError& error) {
+    // A recorded frame: a file in the folder named on the command line, as a shot's is named
+    // in the script.
+    return complain(error.what(), exit_usage);
   } catch (const std::exception& error) {
     return fail_to_run(error);
   }
@@ -183,6 +215,7 @@ int main(int argc, char** argv) {
     if (options.version) return print(version_text);
     // Everything that can fail is checked before the trace file is opened for writing.
     const auto script = read_script(options);
+    check_frames_apart_from_trace(options);
     make_frame_folder(options);
     return run(options, script, open_backend(options));
   } catch (const flow::UsageError& error) {

@@ -34,13 +34,14 @@ namespace {
 
 // The file that a write to `file` replaces: a symbolic link is followed to its final target.
 // Only a regular file, or none, may be replaced.
-std::filesystem::path resolve(const std::filesystem::path& file) {
+std::filesystem::path resolve(const std::filesystem::path& file, LinkAtFile link_at_file) {
   std::error_code error;
   const auto link = std::filesystem::symlink_status(file, error);
   if (link.type() == std::filesystem::file_type::not_found) return file;
   if (error) fail_to_write(error.message());
   std::filesystem::path target = file;
   if (link.type() == std::filesystem::file_type::symlink) {
+    if (link_at_file == LinkAtFile::Refuse) fail_to_write(link_refused);
     target = std::filesystem::canonical(file, error);
     if (error) fail_to_write("a symbolic link to nothing");
   }
@@ -64,9 +65,9 @@ struct Temporary {
 Temporary create_temporary(const std::filesystem::path& target) {
   constexpr int attempts = 100;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    const std::string suffix = unguessable_suffix();  // ASCII: widened letter by letter
+    const std::string name = temporary_name();  // ASCII: widened letter by letter
     // Created only if nothing stands at the name (CREATE_NEW).
-    Temporary temporary{target.native() + L".tmp" + std::wstring(suffix.begin(), suffix.end())};
+    Temporary temporary{(target.parent_path() / std::wstring(name.begin(), name.end())).native()};
     temporary.handle = ::CreateFileW(temporary.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (temporary.handle != INVALID_HANDLE_VALUE) return temporary;
@@ -101,8 +102,17 @@ void replace(const std::filesystem::path& target, std::span<const unsigned char>
 
 }  // namespace
 
-void replace_whole_file(const std::filesystem::path& file, std::span<const unsigned char> bytes) {
-  replace(resolve(file), bytes);
+void replace_whole_file(const std::filesystem::path& file, std::span<const unsigned char> bytes,
+                        LinkAtFile link) {
+  replace(resolve(file, link), bytes);
+}
+
+// Folders carry no owner that the writer could compare with its own here; a folder is all
+// that is asked.
+void check_own_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error))
+    throw std::runtime_error(error ? error.message() : std::strerror(ENOTDIR));
 }
 
 }  // namespace kuimaru::console
