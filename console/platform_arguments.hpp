@@ -13,7 +13,8 @@ namespace kuimaru::console {
 // Unicode text. Where the platform keeps the
 // command line in another form (UTF-16 on Windows) it is read from there, not from `argv`.
 // Also puts standard input, output and error into byte mode, so that the help, the error lines
-// and a trace on standard output are the same bytes everywhere.
+// and a trace on standard output are the same bytes everywhere, and makes a write past a limit
+// of the file's size fail as any write that cannot be made, rather than end the program.
 std::optional<std::vector<std::string>> platform_arguments(int argc, char** argv);
 
 // The PATH variable as UTF-8 text, empty when it is not set. Where the platform keeps the

@@ -143,5 +143,62 @@ TEST_F(Limits, AScriptThatNeverEndsIsRefusedAtItsSizeLimit) {
   EXPECT_EQ(names_in(folder_), std::set<std::string>{"script"});
 }
 
+// Under a file-size limit a write that passes it is a write error: the message, its exit code,
+// and no temporary beside a shot or a frame; an old shot stays as it was. The limit is in
+// 512-byte blocks, as the shell's ulimit -f counts them: the trace and a frame pass 4 KiB, a
+// shot 8 KiB.
+TEST_F(Limits, AFileSizeLimitIsAWriteError) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* options;  // "@" the test's folder
+    int blocks;
+    const char* message;  // "@" the test's folder, "#" a frame's name
+    int exit_code;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the trace", "until MainMenuWaiting\n", "--trace @/trace", 8,
+       "kuimaru: cannot write the trace @/trace: File too large\n", 1},
+      {"a shot", "until MainMenuWaiting\nshot @/shot.png\n", "", 16,
+       "kuimaru: @/script: script line 2: cannot write @/shot.png: File too large\n", 2},
+      {"a frame", "until MainMenuWaiting\n", "--record @/frames", 8,
+       "kuimaru: cannot write @/frames/#: File too large\n", 2},
+  };
+  // clang-format on
+  const auto in_folder = [&](std::string text) {
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
+      text.replace(at, 1, folder_.string());
+    return text;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(folder_ / "script") << in_folder(c.script);
+    std::ofstream(folder_ / "shot.png") << "old shot";
+    const auto outcome = testing::run_kuimaru(
+        "--headless --script '" + (folder_ / "script").string() + "' " + in_folder(c.options), "",
+        under_limit("-f " + std::to_string(c.blocks)));
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
+    const std::string message = in_folder(c.message);
+    const auto frame = message.find('#');
+    if (frame == std::string::npos) {
+      EXPECT_EQ(outcome.err, message);
+    } else {
+      EXPECT_TRUE(outcome.err.starts_with(message.substr(0, frame)) &&
+                  outcome.err.ends_with(message.substr(frame + 1)))
+          << outcome.err;
+    }
+    EXPECT_EQ(testing::file_text(folder_ / "shot.png"), "old shot");
+    EXPECT_EQ(names_in(folder_).size(), 2u + (fs::exists(folder_ / "trace") ? 1 : 0) +
+                                            (fs::exists(folder_ / "frames") ? 1 : 0));
+    if (fs::exists(folder_ / "frames")) {
+      for (const auto& frame : names_in(folder_ / "frames"))
+        EXPECT_TRUE(frame.ends_with(".png") && frame.size() == 19) << frame;
+      fs::remove_all(folder_ / "frames");
+    }
+    fs::remove(folder_ / "trace");
+  }
+}
+
 }  // namespace
 }  // namespace kuimaru
