@@ -16,7 +16,7 @@ class HeadlessBackend final : public Backend {
   HeadlessBackend(std::optional<std::filesystem::path> frame_folder, EndOnSignals ends)
       : frame_folder_(std::move(frame_folder)) {
     // Nothing here blocks, so the request needs no one woken: the run sees it at its next step.
-    if (ends == EndOnSignals::Yes) end_signals_.emplace();
+    if (ends == EndOnSignals::Yes) end_signals_.emplace(SignalledEnd::CutShort);
   }
 
   double now_ms() const override { return clock_ms_; }

@@ -64,7 +64,9 @@ const char* const usage_text =
     "  1  it cannot run: no display, or a trace or standard output that cannot be\n"
     "     written whole\n"
     "  2  a bad option, a script line that fails, or a file named on the command\n"
-    "     line that cannot be read or written\n";
+    "     line or in the script that cannot be read or written\n"
+    "  128 + n  headless, signal n (INT, TERM, HUP) ended the run before its script\n"
+    "     was used up\n";
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "console/console.hpp"
+#include "console/end_signals.hpp"
 #include "console/file_output.hpp"
 #include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
@@ -165,8 +166,13 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
           flow::ProgramFlow& program, console::Console& console) {
   try {
     // Headless, the script (given or the default one) is all there is to the run: once it is
-    // used up, even with no command at all, the run ends. In the window the menu goes on.
+    // used up, even with no command at all, the run ends; an end signal before then cut it
+    // short, and the exit code says so as shells expect. In the window the menu goes on, and
+    // a window closed by a signal ends as one closed by its user.
     const auto end = flow::run_script(script, program, console);
+    if (end == flow::ScriptEnd::Closed && options.headless) {
+      if (const auto code = console::cut_short_exit_code()) return *code;
+    }
     if (end != flow::ScriptEnd::UsedUp || options.headless) return EXIT_SUCCESS;
     program.run();
     return EXIT_SUCCESS;
