@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/file_output.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {
@@ -54,29 +55,9 @@ constexpr User root{0, 0};
 constexpr User daemon_user{1, 1};
 constexpr User nobody{65534, 65534};
 
-// The error of the same write made as `user`, in a child process that takes on that user
-// (the test itself stays as it is), or "" when it succeeded.
+// The error of the same write made as `user`, or "" when it succeeded.
 std::string write_error_as(const User& user, const fs::path& file, const std::string& text) {
-  if (user.uid == ::geteuid()) return write_error(file, text);
-  int ends[2];
-  if (::pipe(ends) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
-    std::string error = "cannot take on the user";
-    if (::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
-        ::setresuid(user.uid, user.uid, user.uid) == 0)
-      error = write_error(file, text);
-    [[maybe_unused]] const auto written = ::write(ends[1], error.data(), error.size());
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  std::string error;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) error.append(buffer, got);
-  ::close(ends[0]);
-  ::waitpid(child, nullptr, 0);
-  return error;
+  return testing::as_user(user.uid, user.gid, [&] { return write_error(file, text); });
 }
 
 std::set<std::string> names_in(const fs::path& folder) {
