@@ -23,6 +23,9 @@ class WriteFailure : public std::runtime_error {
 inline constexpr const char* link_to_nothing = "a symbolic link to nothing";
 inline constexpr const char* link_loop = "a loop of symbolic links";
 inline constexpr const char* link_refused = "a symbolic link, not a regular file";
+inline constexpr const char* folder_refused = "a folder, not a regular file";
+inline constexpr const char* device_refused = "a device, not a regular file";
+inline constexpr const char* fifo_refused = "a FIFO, not a regular file";
 
 // The name of a new temporary beside the target: the same short length whatever the target's
 // name (a target's name may be as long as the file system allows), and twelve letters and

@@ -21,9 +21,9 @@ namespace {
 // Why what stands at the path is not written; empty for a regular file.
 std::string refusal(mode_t mode) {
   if (S_ISREG(mode)) return "";
-  if (S_ISDIR(mode)) return "a folder, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISDIR(mode)) return folder_refused;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return device_refused;
+  if (S_ISFIFO(mode)) return fifo_refused;
   if (S_ISSOCK(mode)) return "a socket, not a regular file";
   return "not a regular file";
 }
@@ -71,8 +71,7 @@ Place place_of(int from, const std::string& path, const char* missing = nullptr)
     fail_with_errno();
   }
   // A name that ends in a slash, "." or ".." names a folder.
-  if (place.name.empty() || place.name == "." || place.name == "..")
-    fail_to_write("a folder, not a regular file");
+  if (place.name.empty() || place.name == "." || place.name == "..") fail_to_write(folder_refused);
   return place;
 }
 

@@ -130,7 +130,7 @@ Target resolve(const std::filesystem::path& file, LinkAtFile link) {
       case no_such_device:
       case ERROR_DEV_NOT_EXIST:
       case ERROR_BAD_DEVICE:
-        fail_to_write("a device, not a regular file");
+        fail_to_write(device_refused);
       default:
         fail_with(error);
     }
@@ -139,16 +139,15 @@ Target resolve(const std::filesystem::path& file, LinkAtFile link) {
     case FILE_TYPE_DISK:
       break;
     case FILE_TYPE_CHAR:
-      fail_to_write("a device, not a regular file");
+      fail_to_write(device_refused);
     case FILE_TYPE_PIPE:
-      fail_to_write("a FIFO, not a regular file");
+      fail_to_write(fifo_refused);
     default:
       fail_to_write("not a regular file");
   }
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(existing.get(), &information)) fail_with_last_error();
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-    fail_to_write("a folder, not a regular file");
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) fail_to_write(folder_refused);
   const std::filesystem::path target = final_path(existing);
   if (link == LinkAtFile::Refuse) {
     // A name that leads elsewhere than to itself in its own folder is a link, even where Wine
