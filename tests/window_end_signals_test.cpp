@@ -105,7 +105,8 @@ class EndSignals : public ::testing::Test {
     if (!display.empty()) arguments.push_back("DISPLAY=" + display);
     arguments.push_back(testing::kuimaru_executable().string());
     arguments.insert(arguments.end(), options.begin(), options.end());
-    return testing::Process(arguments, {.log = folder_ / "log", .descriptors = descriptors});
+    return testing::Process(arguments,
+                            {.log = folder_ / "log", .descriptors = std::move(descriptors)});
   }
 
   std::string log() const { return testing::file_text(folder_ / "log"); }

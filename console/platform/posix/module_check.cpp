@@ -10,9 +10,6 @@
 
 #include "console/utf8_path.hpp"
 
-// The program's own ELF header, which the linker provides: the module must match it.
-extern "C" const ElfW(Ehdr) __ehdr_start;
-
 namespace kuimaru::console {
 namespace {
 
@@ -36,15 +33,33 @@ bool table_fits(std::uint64_t offset, std::uint64_t count, std::uint64_t entry_s
   return offset <= file_size && count * entry_size <= file_size - offset;
 }
 
-// What of the module is missing or wrong, or nothing.
-std::optional<std::string> damage_in(int descriptor, std::uint64_t size) {
+// The ELF header of the file open as `descriptor`, when it has one.
+std::optional<ElfW(Ehdr)> elf_header(int descriptor) {
   ElfW(Ehdr) header{};
   if (!read_at(descriptor, &header, sizeof header, 0) ||
       std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-    return "is not a shared library";
-  if (header.e_ident[EI_CLASS] != __ehdr_start.e_ident[EI_CLASS] ||
-      header.e_ident[EI_DATA] != __ehdr_start.e_ident[EI_DATA] ||
-      header.e_machine != __ehdr_start.e_machine || header.e_type != ET_DYN)
+    return std::nullopt;
+  return header;
+}
+
+// Whether a library with `header` is built as this program is: the same class, byte order and
+// machine. Without /proc the program's own header cannot be read, and any is taken.
+bool built_as_this_program(const ElfW(Ehdr) & header) {
+  const int program = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (program < 0) return true;
+  const auto own = elf_header(program);
+  ::close(program);
+  return !own ||
+         (header.e_ident[EI_CLASS] == own->e_ident[EI_CLASS] &&
+          header.e_ident[EI_DATA] == own->e_ident[EI_DATA] && header.e_machine == own->e_machine);
+}
+
+// What of the module is missing or wrong, or nothing.
+std::optional<std::string> damage_in(int descriptor, std::uint64_t size) {
+  const auto read = elf_header(descriptor);
+  if (!read) return "is not a shared library";
+  const ElfW(Ehdr)& header = *read;
+  if (header.e_type != ET_DYN || !built_as_this_program(header))
     return "is not a shared library for this machine";
   const std::string cut_short = "is cut short (" + std::to_string(size) + " bytes)";
   if (header.e_phentsize != sizeof(ElfW(Phdr)) ||
