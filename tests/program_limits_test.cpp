@@ -90,6 +90,9 @@ TEST_F(Limits, TooLittleMemoryIsOneLineThatSaysSo) {
 // From no free descriptor on: each failure names the descriptor that could not be had, the
 // end signals' watch among them, in one line.
 TEST_F(Limits, TooFewDescriptorsIsOneLineNamingWhatNeededOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors that these limits leave none of";
+#endif
   std::ofstream(folder_ / "script")
       << "until MainMenuWaiting\nshot " << (folder_ / "shot.png").string() << "\n";
   std::set<std::string> failures;
