@@ -82,9 +82,14 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_STRIP AND NOT WIN32)
                                 COMMAND_ERROR_IS_FATAL ANY)")
 endif()
 
-# `cmake --build <dir> --target uninstall` removes what the last install put in place.
+# `cmake --build <dir> --target uninstall` removes what the last install put in place, and only
+# under the prefix that install used (`cmake --install --prefix` chooses it then), which the
+# install notes beside its manifest.
+set(install_prefix_record ${CMAKE_BINARY_DIR}/install_prefix.txt)
+install(CODE "file(WRITE \"${install_prefix_record}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")")
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -D MANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -D PREFIX_RECORD=${install_prefix_record}
           -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
   COMMENT "Removing the files listed in install_manifest.txt"
   VERBATIM)

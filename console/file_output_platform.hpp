@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/file_output.hpp"
+
 namespace kuimaru::console {
 
 // Why a file cannot be written, without the file's name; write_whole_file adds it.
@@ -17,14 +19,25 @@ class WriteFailure : public std::runtime_error {
 
 [[noreturn]] void fail_to_write(const std::string& cause);
 
-// Twelve letters and digits no one can guess ahead, for a temporary beside the target:
-// whoever plants files or links there cannot make the temporary land on them.
-std::string unguessable_suffix();
-// Tests only: the suffixes come from `source` instead (nullptr: unguessable ones again), so
-// that a test can plant a file or a link at the name a temporary gets.
+// The causes that every platform names alike.
+inline constexpr const char* link_to_nothing = "a symbolic link to nothing";
+inline constexpr const char* link_loop = "a loop of symbolic links";
+inline constexpr const char* link_refused = "a symbolic link, not a regular file";
+inline constexpr const char* folder_refused = "a folder, not a regular file";
+inline constexpr const char* device_refused = "a device, not a regular file";
+inline constexpr const char* fifo_refused = "a FIFO, not a regular file";
+
+// The name of a new temporary beside the target: the same short length whatever the target's
+// name (a target's name may be as long as the file system allows), and twelve letters and
+// digits no one can guess ahead, so that whoever plants files or links there cannot make the
+// temporary land on them.
+std::string temporary_name();
+// Tests only: the twelve letters come from `source` instead (nullptr: unguessable ones again),
+// so that a test can plant a file or a link at the name a temporary gets.
 void set_suffix_source_for_tests(std::string (*source)());
 
 // Replaces `file` as write_whole_file promises; each platform's own. Throws WriteFailure.
-void replace_whole_file(const std::filesystem::path& file, std::span<const unsigned char> bytes);
+void replace_whole_file(const std::filesystem::path& file, std::span<const unsigned char> bytes,
+                        LinkAtFile link);
 
 }  // namespace kuimaru::console

@@ -4,6 +4,7 @@
 
 #include "console/backend.hpp"
 #include "console/end_signals.hpp"
+#include "console/file_output.hpp"
 #include "console/screen.hpp"
 
 namespace kuimaru::console {
@@ -15,7 +16,7 @@ class HeadlessBackend final : public Backend {
   HeadlessBackend(std::optional<std::filesystem::path> frame_folder, EndOnSignals ends)
       : frame_folder_(std::move(frame_folder)) {
     // Nothing here blocks, so the request needs no one woken: the run sees it at its next step.
-    if (ends == EndOnSignals::Yes) end_signals_.emplace();
+    if (ends == EndOnSignals::Yes) end_signals_.emplace(SignalledEnd::CutShort);
   }
 
   double now_ms() const override { return clock_ms_; }
@@ -24,7 +25,11 @@ class HeadlessBackend final : public Backend {
     char name[64];
     std::snprintf(name, sizeof name, "%06d-%08lld.png", ++frames_,
                   static_cast<long long>(std::floor(clock_ms_)));
-    write_png(*frame_folder_ / name, composite(picture, text));
+    // A link at a frame's name is refused: the frames go nowhere but into their folder.
+    const std::filesystem::path file = *frame_folder_ / name;
+    write_whole_file(file,
+                     encode_png(file, {picture_width, picture_height, composite(picture, text)}),
+                     LinkAtFile::Refuse);
   }
   void poll(std::deque<int>&) override {}
   void wait(std::optional<double> deadline_ms, std::deque<int>&) override {

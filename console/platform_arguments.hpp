@@ -14,7 +14,9 @@ namespace kuimaru::console {
 // command line in another form (UTF-16 on Windows) it is read from there, not from `argv`.
 // Also puts standard input, output and error into byte mode, so that the help, the error lines
 // and a trace on standard output are the same bytes in every file and pipe; where a stream is
-// a console that takes text in another form (UTF-16 on Windows), whole lines go to it so.
+// a console that takes text in another form (UTF-16 on Windows), whole lines go to it so. It
+// also makes a write past a limit of the file's size fail as any write that cannot be made,
+// rather than end the program.
 std::optional<std::vector<std::string>> platform_arguments(int argc, char** argv);
 
 // The environment variable `name` (PATH, KUIMARU_AREA_PROGRAM) as UTF-8 text, empty when it is

@@ -26,13 +26,7 @@ std::vector<fs::path> search_folders(const fs::path& own_directory,
       folders.push_back(folder);
   };
   add_if_absolute(own_directory);
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = path_variable.find(path_list_separator(), start);
-    add_if_absolute(utf8_path(path_variable.substr(start, end - start)));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  for (const std::string& entry : path_entries(path_variable)) add_if_absolute(utf8_path(entry));
   return folders;
 }
 
@@ -42,20 +36,31 @@ std::string listed(const std::vector<fs::path>& files) {
   return list;
 }
 
-// What stands at `file` where a program was looked for: nothing, or why it cannot be started.
-enum class Candidate { Absent, Runnable, NotAProgramFile, NotExecutable };
+// What stands at `file` where a program was looked for: nothing, a program, or why it cannot
+// be started.
+struct Candidate {
+  bool absent = false;
+  const char* refusal = nullptr;  // none for a program
+};
 
-Candidate candidate_at(const fs::path& file) {
+Candidate candidate_at(const fs::path& file, Starts starts) {
   std::error_code error;
-  if (!fs::exists(fs::symlink_status(file, error))) return Candidate::Absent;
+  if (!fs::exists(fs::symlink_status(file, error))) return {true};
   // A folder, a device, or a symbolic link that leads nowhere.
-  if (!fs::is_regular_file(file, error)) return Candidate::NotAProgramFile;
-  return is_runnable(file) ? Candidate::Runnable : Candidate::NotExecutable;
+  if (!fs::is_regular_file(file, error)) return {false, "not a program file"};
+  switch (runnability(file, starts)) {
+    case Runnability::Runnable:
+      return {};
+    case Runnability::NotReadable:
+      return {false, "not readable"};
+    case Runnability::NotExecutable:
+      break;
+  }
+  return {false, "not executable"};
 }
 
-std::string refusal(const fs::path& file, Candidate candidate) {
-  return utf8_string(file) +
-         (candidate == Candidate::NotAProgramFile ? ": not a program file" : ": not executable");
+std::string refusal(const fs::path& file, const Candidate& candidate) {
+  return utf8_string(file) + ": " + candidate.refusal;
 }
 
 // A program found as a symbolic link starts from the file it leads to, in that file's folder,
@@ -69,7 +74,7 @@ StartOutcome launch_resolved(const fs::path& file, std::string_view name) {
 }  // namespace
 
 Found find_program(std::string_view name, const fs::path& own_directory,
-                   std::string_view path_variable) {
+                   std::string_view path_variable, Starts starts) {
   const std::string quoted = "\"" + std::string(name) + "\"";
   if (name.empty()) return {std::nullopt, "no program name given"};
   if (name.find_first_of("/\\") != std::string_view::npos)
@@ -79,9 +84,9 @@ Found find_program(std::string_view name, const fs::path& own_directory,
   std::string refused;
   for (const auto& folder : folders) {
     const fs::path file = folder / utf8_path(name);
-    const Candidate candidate = candidate_at(file);
-    if (candidate == Candidate::Runnable) return {file, {}};
-    if (candidate == Candidate::Absent) continue;
+    const Candidate candidate = candidate_at(file, starts);
+    if (candidate.absent) continue;
+    if (!candidate.refusal) return {file, {}};
     refused += (refused.empty() ? "" : "; ") + refusal(file, candidate);
   }
   if (!refused.empty()) return {std::nullopt, refused};
@@ -97,9 +102,9 @@ StartOutcome start_program(std::string_view name, const fs::path& own_directory,
 }
 
 StartOutcome start_program_file(const fs::path& file, std::string_view name) {
-  const Candidate candidate = candidate_at(file);
-  if (candidate == Candidate::Absent) return {false, utf8_string(file) + ": no such file"};
-  if (candidate != Candidate::Runnable) return {false, refusal(file, candidate)};
+  const Candidate candidate = candidate_at(file, Starts::Any);
+  if (candidate.absent) return {false, utf8_string(file) + ": no such file"};
+  if (candidate.refusal) return {false, refusal(file, candidate)};
   return launch_resolved(file, name);
 }
 

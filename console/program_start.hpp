@@ -9,16 +9,21 @@
 
 namespace kuimaru::console {
 
+// What a search takes: any program that this platform can start, or only one that the system
+// runs itself (such as wine, the runner of the others).
+enum class Starts { Any, Natively };
+
 // Looks for `name` next to this program's executable (`own_directory`), then in the absolute
 // folders of `path_variable` (UTF-8 text); never in the current folder, never through a
 // relative or empty PATH entry, and a folder listed twice is looked in once. A name with a
-// folder in it is refused. Gives the file, or the reason there is none.
+// folder in it is refused. A file that cannot be started (not executable, or a script that
+// cannot be read) is passed over. Gives the file, or the reason there is none.
 struct Found {
   std::optional<std::filesystem::path> file;
   std::string reason;  // when not found
 };
 Found find_program(std::string_view name, const std::filesystem::path& own_directory,
-                   std::string_view path_variable);
+                   std::string_view path_variable, Starts starts = Starts::Any);
 
 // What became of a start: started, or the reason it was not.
 struct StartOutcome {

@@ -119,7 +119,7 @@ TEST(ScriptParsing, CommandsCommentsAndQuotedLines) {
       "until CategoryWaiting 2   # the intersection menu\n"
       "until EntryRunning 1 4\n"
       "until MainMenuWaiting\n"
-      "steps 12#twelve\n"
+      "steps 12 # twelve\n"
       "after \"print 7 22 1 0 \"#1\"\"   # quoted\n"
       "press F5\n"
       "shot out/menu 1.png\n");
@@ -167,6 +167,40 @@ TEST(ScriptParsing, AnUntilIsReachedByItsStateWithTheNumbersItGives) {
     EXPECT_EQ(std::get<flow::UntilCommand>(commands[0]).reached_by(c.entered), c.reached)
         << c.line << ", entering " << flow::to_string(c.entered);
   }
+}
+
+// A '#' starts a comment at the start of a line or after a blank, outside quotes; anywhere
+// else it is part of the word.
+TEST(ScriptParsing, ACommentStartsOnlyAtALineStartOrAfterABlank) {
+  struct Case {
+    const char* line;
+    const char* read;  // the shot's file or the awaited trace line; "": the line is refused
+  };
+  const Case cases[] = {
+      {"shot take#1.png", "take#1.png"},
+      {"shot take#1.png # the first take", "take#1.png"},
+      {"shot take.png\t#\ttab", "take.png"},
+      {"shot #1.png", ""},
+      {"after \"wait 10\" # wait for \"it\"", "wait 10"},
+      {"after \"wait 10\"# no blank before", ""},
+      {"after \"print 7 22 1 0 \"#1 #2\"\" # quoted", "print 7 22 1 0 \"#1 #2\""},
+      {"after \"wait 10\" # \"\r", "wait 10"},
+      {"steps 12#twelve", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string script = std::string(c.line) + "\n";
+    if (*c.read == '\0') {
+      EXPECT_TRUE(error_of([&] { parse(script); }).starts_with("script line 1: "));
+      continue;
+    }
+    const auto commands = parse(script);
+    ASSERT_EQ(commands.size(), 1u);
+    const auto& command = commands[0];
+    const auto* shot = std::get_if<flow::ShotCommand>(&command);
+    EXPECT_EQ(shot ? shot->file.string() : std::get<flow::AfterCommand>(command).step_line, c.read);
+  }
+  EXPECT_TRUE(parse("# only a comment\n   # and another\n").empty());
 }
 
 TEST(ScriptRunning, StepsCountsStepsOnlyAndAfterStopsRightAfterItsStep) {

@@ -1,14 +1,17 @@
 // The whole-file writer behind shots, recorded frames and icons: what it replaces, what it
 // refuses, and what a failed write leaves.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,10 +20,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/file_output.hpp"
 #include "console/file_output_platform.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru {
@@ -33,13 +38,28 @@ std::vector<unsigned char> bytes_of(const std::string& text) {
 }
 
 // The error's text, or "" when the write succeeded.
-std::string write_error(const fs::path& file, const std::string& text) {
+std::string write_error(const fs::path& file, const std::string& text,
+                        console::LinkAtFile link = console::LinkAtFile::Follow) {
   try {
-    console::write_whole_file(file, bytes_of(text));
-  } catch (const std::runtime_error& error) {
+    console::write_whole_file(file, bytes_of(text), link);
+  } catch (const console::FileWriteError& error) {
     return error.what();
   }
   return "";
+}
+
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+constexpr User root{0, 0};
+// Debian's own users that own nothing of the tests'.
+constexpr User daemon_user{1, 1};
+constexpr User nobody{65534, 65534};
+
+// The error of the same write made as `user`, or "" when it succeeded.
+std::string write_error_as(const User& user, const fs::path& file, const std::string& text) {
+  return testing::as_user(user.uid, user.gid, [&] { return write_error(file, text); });
 }
 
 std::set<std::string> names_in(const fs::path& folder) {
@@ -203,7 +223,7 @@ std::string foreseen_suffix() {
 // Whoever can write to the folder plants a file or a link at the very name the writer's
 // temporary gets: the writer neither follows nor overwrites it, and takes the next name.
 TEST_F(FileOutput, WhatStandsAtTheTemporarysNameIsNeitherFollowedNorOverwritten) {
-  const fs::path shot = folder_ / "shot.png", at_the_name = folder_ / "shot.png.tmpplanted";
+  const fs::path shot = folder_ / "shot.png", at_the_name = folder_ / ".kuimaru-planted.tmp";
   const fs::path victim = folder_ / "victim", nothing = folder_ / "nothing";
   struct Case {
     const char* what;
@@ -242,7 +262,7 @@ TEST_F(FileOutput, WhatStandsAtTheTemporarysNameIsNeitherFollowedNorOverwritten)
       EXPECT_EQ(testing::file_text(at_the_name), "planted") << c.what;
     }
     EXPECT_EQ(names_in(folder_),
-              (std::set<std::string>{"shot.png", "shot.png.tmpplanted", "victim"}))
+              (std::set<std::string>{".kuimaru-planted.tmp", "shot.png", "victim"}))
         << c.what;
   }
 }
@@ -277,6 +297,144 @@ TEST_F(FileOutput, AFullDiskLeavesTheOldFileAndNoTemporary) {
   // What fits is still written.
   EXPECT_EQ(write_error(disk / "old.png", "fits"), "");
   EXPECT_EQ(testing::file_text(disk / "old.png"), "fits");
+}
+
+// A link that someone planted in a folder that is sticky and that everyone may write to (such
+// as /tmp) is followed only where the system would follow it: when it is the writer's own or
+// the folder owner's. Each case plants its link in such a folder of the test's own and points
+// it at a file that the writer may replace. Making files of other users needs root.
+TEST_F(FileOutput, ALinkInASharedStickyFolderIsFollowedOnlyWhereTheSystemWouldFollowIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+  struct Case {
+    const char* name;
+    User writer, folder_owner, link_owner;
+    mode_t folder_mode;
+    bool followed;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"root, another's link",          root,   root,        nobody,      01777, false},
+      {"root, its own link",            root,   root,        root,        01777, true},
+      {"root, the folder owner's link", root,   daemon_user, daemon_user, 01777, true},
+      {"user, its own link",            nobody, root,        nobody,      01777, true},
+      {"user, the folder owner's link", nobody, root,        root,        01777, true},
+      {"user, another's link",          nobody, root,        daemon_user, 01777, false},
+      {"root, not sticky",              root,   root,        nobody,      00777, true},
+      {"root, not for everyone",        root,   root,        nobody,      01775, true},
+  };
+  // clang-format on
+  const std::string refused =
+      ": a symbolic link in a sticky folder that everyone may write to, owned by neither the "
+      "writer nor the folder's owner";
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = folder_ / ("shared-" + std::to_string(number));
+    const fs::path targets = folder_ / ("targets-" + std::to_string(number++));
+    fs::create_directory(shared);
+    fs::create_directory(targets);
+    write_text(targets / "victim", "precious");
+    ASSERT_EQ(::chown(targets.c_str(), c.writer.uid, c.writer.gid), 0);
+    ASSERT_EQ(::chown((targets / "victim").c_str(), c.writer.uid, c.writer.gid), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner.uid, c.folder_owner.gid), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    fs::create_symlink(targets / "victim", shared / "shot.png");
+    ASSERT_EQ(::lchown((shared / "shot.png").c_str(), c.link_owner.uid, c.link_owner.gid), 0);
+
+    const std::string error = write_error_as(c.writer, shared / "shot.png", "picture");
+    EXPECT_EQ(error, c.followed ? "" : "cannot write " + (shared / "shot.png").string() + refused);
+    EXPECT_EQ(testing::file_text(targets / "victim"), c.followed ? "picture" : "precious");
+    EXPECT_EQ(names_in(shared), std::set<std::string>{"shot.png"});
+    EXPECT_EQ(names_in(targets), std::set<std::string>{"victim"});
+    EXPECT_TRUE(fs::is_symlink(shared / "shot.png"));
+  }
+}
+
+// A recorded frame is written into its folder and nowhere else: a link at its name, wherever
+// it leads, is refused.
+TEST_F(FileOutput, AFrameRefusesAnyLinkAtItsName) {
+  write_text(folder_ / "victim", "precious");
+  fs::create_symlink(folder_ / "victim", folder_ / "000001-00000000.png");
+  EXPECT_EQ(write_error(folder_ / "000001-00000000.png", "frame", console::LinkAtFile::Refuse),
+            "cannot write " + (folder_ / "000001-00000000.png").string() +
+                ": a symbolic link, not a regular file");
+  EXPECT_EQ(testing::file_text(folder_ / "victim"), "precious");
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"victim", "000001-00000000.png"}));
+}
+
+// Links that lead in a circle are refused, as those that lead nowhere.
+TEST_F(FileOutput, ALoopOfLinksIsRefused) {
+  fs::create_symlink("self.png", folder_ / "self.png");
+  fs::create_symlink("b.png", folder_ / "a.png");
+  fs::create_symlink("a.png", folder_ / "b.png");
+  for (const char* name : {"self.png", "a.png"}) {
+    EXPECT_EQ(write_error(folder_ / name, "bytes"),
+              "cannot write " + (folder_ / name).string() + ": a loop of symbolic links");
+  }
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"self.png", "a.png", "b.png"}));
+}
+
+// A name as long as the file system allows is written: the temporary's name does not grow
+// with the target's.
+TEST_F(FileOutput, ANameOfAnyLengthTheFileSystemTakesIsWritten) {
+  for (const std::size_t length : {239u, 240u, 248u, 254u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    EXPECT_EQ(write_error(folder_ / name, "long"), "") << length;
+    EXPECT_EQ(testing::file_text(folder_ / name), "long") << length;
+    EXPECT_EQ(names_in(folder_), std::set<std::string>{name}) << length;
+    fs::remove(folder_ / name);
+  }
+  const std::string too_long = std::string(252, 'n') + ".png";
+  EXPECT_EQ(write_error(folder_ / too_long, "long"),
+            "cannot write " + (folder_ / too_long).string() + ": File name too long");
+}
+
+// While the writes go on, the folder they name is swapped again and again for a link to
+// another: each write lands whole in one of the two folders or fails, and no temporary is
+// left in either.
+TEST_F(FileOutput, AFolderSwappedForALinkMidWriteLeavesNoTemporary) {
+  const fs::path place = folder_ / "place", real = folder_ / "real", other = folder_ / "other";
+  fs::create_directory(real);
+  fs::create_directory(other);
+  fs::create_directory_symlink(real, place);
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    const fs::path next = folder_ / "next";
+    for (bool to_other = true; !done; to_other = !to_other) {
+      std::error_code error;
+      fs::create_directory_symlink(to_other ? other : real, next, error);
+      fs::rename(next, place, error);  // the link is replaced in one step
+    }
+  });
+  const std::string picture(64 * 1024, 'p');
+  int written = 0;
+  for (int round = 0; round < 300; ++round) {
+    if (write_error(place / "shot.png", picture).empty()) ++written;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(written, 0);
+  for (const fs::path& folder : {real, other}) {
+    for (const auto& name : names_in(folder)) {
+      EXPECT_EQ(name, "shot.png") << folder;
+      EXPECT_EQ(testing::file_text(folder / name), picture) << folder;
+    }
+  }
+}
+
+// The file kept from replacement (the trace's) is refused by any name that leads to it.
+TEST_F(FileOutput, TheKeptFileIsRefusedByEveryNameForIt) {
+  write_text(folder_ / "trace", "state Opening\n");
+  fs::create_symlink("trace", folder_ / "link.png");
+  fs::create_hard_link(folder_ / "trace", folder_ / "hard.png");
+  console::keep_from_replacement(folder_ / "trace", "the trace's own file");
+  for (const fs::path& name :
+       {folder_ / "trace", folder_ / "link.png", folder_ / "hard.png", folder_ / "." / "trace"}) {
+    EXPECT_EQ(write_error(name, "picture"),
+              "cannot write " + name.string() + ": the trace's own file");
+  }
+  EXPECT_EQ(testing::file_text(folder_ / "trace"), "state Opening\n");
+  EXPECT_EQ(write_error(folder_ / "other.png", "picture"), "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string_view>
 
 #include "console/program_start.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace kuimaru::console {
@@ -411,6 +415,55 @@ TEST_F(ProgramStart, WithoutWineAWindowsProgramCannotStart) {
   EXPECT_FALSE(outcome.started);
   EXPECT_EQ(outcome.reason, file.string() + ": a Windows program, and wine was not found");
   EXPECT_FALSE(fs::exists(record_of("wine")));
+}
+
+// Wine must be a program this system runs itself: whatever stands earlier in PATH under its
+// name and cannot run (a file not marked executable, be it a Windows program, or a folder) is
+// passed over for the wine after it.
+TEST_F(ProgramStart, AWineThatCannotRunIsPassedOver) {
+  fake_program("path2", "wine", fs::perms::owner_all, "wine");
+  const fs::path file = fake_windows_program("own", fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path planted = sub("path1") / "wine";
+  const std::function<void()> plants[] = {
+      [&] { testing::write_executable(planted, "#!/bin/sh\necho planted\n"); },
+      [&] { std::ofstream(planted, std::ios::binary) << "MZ\x90\0\x03\0\0\0"sv; },
+      [&] { fs::create_directory(planted); },
+  };
+  for (const auto& plant : plants) {
+    plant();
+    if (fs::is_regular_file(planted))
+      fs::permissions(planted, fs::perms::owner_read | fs::perms::owner_write);
+    const ScopedPath path(path_of({"path1", "path2"}) + ":" + std::getenv("PATH"));
+    const StartOutcome outcome = start_program(program, sub("own"), "");
+    ASSERT_TRUE(outcome.started) << outcome.reason;
+    EXPECT_EQ(known_fields("wine"), expected_fields(file.string(), sub("own")));
+    fs::remove(record_of("wine"));
+    fs::remove_all(planted);
+  }
+}
+
+// A script that may be run but not read would be started, and its interpreter fail after this
+// program has ended: it is passed over, and named when nothing else is found. As root, who may
+// read anything, the search runs as an unprivileged user in a child process of its own.
+TEST_F(ProgramStart, AProgramThatCannotBeReadIsPassedOver) {
+  const bool root = ::geteuid() == 0;
+  // For root's stand-in the file is root's and only executable by others; otherwise it is the
+  // user's own and only executable by the user.
+  const fs::perms run_only =
+      root ? fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec
+           : fs::perms::owner_exec;
+  fake_program("own", "own", run_only);
+  const auto found_as_user = [&](const std::string& path) {
+    return testing::as_user(root ? 65534 : ::geteuid(), root ? 65534 : ::getegid(), [&] {
+      const Found found = find_program(program, sub("own"), path);
+      return found.file ? found.file->string() : found.reason;
+    });
+  };
+  EXPECT_EQ(found_as_user(""), (sub("own") / program).string() + ": not readable");
+  fake_program("path1", "path1",
+               fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                   fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(found_as_user(path_of({"path1"})), (sub("path1") / program).string());
 }
 
 TEST(OwnDirectory, IsTheFolderOfTheRunningExecutable) {

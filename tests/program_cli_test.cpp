@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -267,7 +268,8 @@ TEST(CommandLine, AScriptUsedUpEndsTheHeadlessRun) {
 }
 
 // Frames recorded onto a disk that fills up: the run ends with the frame's name and the cause,
-// and every file left is a whole frame, with no temporary beside them.
+// and exit 2 as for a shot, and every file left is a whole frame, with no temporary beside
+// them.
 TEST(CommandLine, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesOnlyWholeFrames) {
   const auto folder = testing::fresh_folder("cli-full-disk");
   const auto disk = folder / "disk";
@@ -295,7 +297,7 @@ TEST(CommandLine, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesOnlyWholeFrames
   }
   ::umount(disk.c_str());
   std::filesystem::remove_all(folder);
-  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_TRUE(std::regex_match(outcome.err,
                                std::regex("kuimaru: cannot write " + (disk / "frames").string() +
                                           R"(/\d{6}-\d{8}\.png: No space left on device\n)")))
@@ -303,6 +305,98 @@ TEST(CommandLine, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesOnlyWholeFrames
   EXPECT_GT(frames, 0);
   EXPECT_TRUE(all_whole);
   EXPECT_EQ(others, std::vector<std::string>{});
+}
+
+// Neither a shot nor a recorded frame is written over the trace's own file, by any name: the
+// trace would go on into a file that no name leads to. "@" is the test's folder.
+TEST(CommandLine, NoShotOrFrameReplacesTheTrace) {
+  struct Case {
+    const char* arguments;
+    const char* input;
+    const char* message;
+    const char* trace;  // the file that holds the trace
+  };
+  const std::string to_menu = "until MainMenuWaiting\n";
+  const Case cases[] = {
+      {"--script - --trace @/trace", "until MainMenuWaiting\nshot @/trace\n",
+       "standard input: script line 2: cannot write @/trace: the trace's own file", "@/trace"},
+      {"--script - --trace @/trace", "until MainMenuWaiting\nshot @/link.png\n",
+       "standard input: script line 2: cannot write @/link.png: the trace's own file", "@/trace"},
+      {"--trace @/frames/000001-00000000.png --record @/frames", "",
+       "cannot write @/frames/000001-00000000.png: the trace's own file",
+       "@/frames/000001-00000000.png"},
+      {"--trace @/same --record @/same", "", "the frame folder @/same is the trace's own file", ""},
+      {"--trace @/same --record @/./same/", "",
+       "the frame folder @/./same/ is the trace's own file", ""},
+  };
+  for (const auto& c : cases) {
+    const auto folder = testing::fresh_folder("cli-trace-kept");
+    std::filesystem::create_symlink("trace", folder / "link.png");
+    const std::string arguments = "--headless " + in_folder(c.arguments, folder);
+    SCOPED_TRACE(arguments);
+    const auto outcome = run_kuimaru(arguments, in_folder(c.input, folder));
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.err, "kuimaru: " + in_folder(c.message, folder) + "\n");
+    if (*c.trace != '\0') {
+      EXPECT_TRUE(testing::file_text(in_folder(c.trace, folder)).starts_with("state Opening\n"));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(folder / "same"));
+    }
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// Frames go only into a folder of the program's own, and only as files of their own: a folder
+// of another user, or a link at a frame's name, is refused before anything is written there.
+// Making files of other users needs root.
+TEST(CommandLine, FramesGoOnlyIntoAFolderOfTheProgramsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+  const auto folder = testing::fresh_folder("cli-frame-folder");
+  std::ofstream(folder / "victim") << "precious";
+  std::filesystem::create_directory(folder / "theirs");
+  ASSERT_EQ(::chown((folder / "theirs").c_str(), 65534, 65534), 0);
+  std::filesystem::create_directory(folder / "linked");
+  std::filesystem::create_symlink(folder / "victim", folder / "linked" / "000001-00000000.png");
+  struct Case {
+    const char* frames;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"@/theirs", "cannot make the frame folder @/theirs: a folder of another user"},
+      {"@/linked",
+       "cannot write @/linked/000001-00000000.png: a symbolic link, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    const auto outcome = run_kuimaru("--headless --record " + in_folder(c.frames, folder));
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.err, "kuimaru: " + in_folder(c.message, folder) + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "theirs"));
+  EXPECT_EQ(testing::file_text(folder / "victim"), "precious");
+  std::filesystem::remove_all(folder);
+}
+
+// As root, a shot through a link that another user planted in a sticky folder that everyone
+// may write to (such as /tmp, here one of the test's own) is refused: the link's target stays.
+TEST(CommandLine, AShotThroughAnotherUsersLinkInASharedFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+  const auto folder = testing::fresh_folder("cli-planted-link");
+  const auto shared = folder / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  std::ofstream(folder / "important") << "precious";
+  std::filesystem::create_symlink(folder / "important", shared / "x.png");
+  ASSERT_EQ(::lchown((shared / "x.png").c_str(), 65534, 65534), 0);
+  const auto outcome = run_kuimaru(
+      "--headless --script -", "until MainMenuWaiting\nshot " + (shared / "x.png").string() + "\n");
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_EQ(outcome.err, "kuimaru: standard input: script line 2: cannot write " +
+                             (shared / "x.png").string() +
+                             ": a symbolic link in a sticky folder that everyone may write to, "
+                             "owned by neither the writer nor the folder's owner\n");
+  EXPECT_EQ(testing::file_text(folder / "important"), "precious");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

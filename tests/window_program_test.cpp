@@ -413,8 +413,9 @@ bool await_frames(const fs::path& folder, std::size_t count) {
   }
 }
 
-// Headless, a signal ends the run where it stands: exit 0, every frame recorded so far a whole
-// picture, no temporary file left, and the trace whole up to its last line.
+// Headless, a signal ends the run where it stands, cut short before its script is used up:
+// exit 128 + the signal, every frame recorded so far a whole picture, no temporary file left,
+// and the trace whole up to its last line.
 TEST_F(WindowProgram, AnEndSignalEndsAHeadlessRecordingWhole) {
   // A wait for a category that is never entered keeps the run recording for a long time.
   write_file(folder_ / "script", "until CategoryWaiting 3\n");
@@ -429,7 +430,8 @@ TEST_F(WindowProgram, AnEndSignalEndsAHeadlessRecordingWhole) {
     ASSERT_TRUE(program.started()) << program.failure();
     ASSERT_TRUE(await_frames(frames, 3));
     program.signal(signal);
-    EXPECT_EQ(program.wait_for_exit(), 0) << testing::file_text(folder_ / "kuimaru.log");
+    EXPECT_EQ(program.wait_for_exit(), 128 + signal) << testing::file_text(folder_ / "kuimaru.log");
+    EXPECT_EQ(testing::file_text(folder_ / "kuimaru.log"), "");
     std::size_t count = 0;
     for (const auto& frame : fs::directory_iterator(frames)) {
       ++count;

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
 #include "console/console.hpp"
+#include "console/end_signals.hpp"
 #include "console/fault_platform.hpp"
+#include "console/file_output.hpp"
 #include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
 #include "console/user_log.hpp"
@@ -54,6 +57,14 @@ int complain(const std::string& message, int code) {
   return code;
 }
 
+// A failure outside the named kinds says what it is; a lack of memory, whose own text names
+// only a C++ type, says so in words.
+int fail_to_run(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error))
+    return complain("out of memory", exit_cannot_run);
+  return complain(error.what(), exit_cannot_run);
+}
+
 // The help and the version: written whole to standard output, or an error that says why not.
 int print(const char* text) {
   errno = 0;
@@ -85,13 +96,36 @@ std::vector<flow::ScriptCommand> read_script(const flow::Options& options) {
   }
 }
 
+// The frame folder is never the trace's file, by any name.
+void check_frames_apart_from_trace(const flow::Options& options) {
+  if (!options.record || !options.trace || *options.trace == "-") return;
+  namespace fs = std::filesystem;
+  const fs::path folder = console::utf8_path(*options.record);
+  const fs::path trace = console::utf8_path(*options.trace);
+  // "f", "./f" and "f/" are one name; links and other names for it are one file.
+  std::error_code error;
+  const auto name = [&](const fs::path& path) {
+    return (fs::absolute(path, error) / "").lexically_normal();
+  };
+  if (name(folder) == name(trace) || fs::equivalent(folder, trace, error)) {
+    throw StartError("the frame folder " + *options.record + " is the trace's own file",
+                     exit_usage);
+  }
+}
+
+// The frames go into a folder of the program's own: whoever owns the folder could plant links
+// or files at the frames' names.
 void make_frame_folder(const flow::Options& options) {
   if (!options.record) return;
+  const std::string cannot = "cannot make the frame folder " + *options.record + ": ";
+  const std::filesystem::path folder = console::utf8_path(*options.record);
   std::error_code error;
-  std::filesystem::create_directories(console::utf8_path(*options.record), error);
-  if (error) {
-    throw StartError("cannot make the frame folder " + *options.record + ": " + error.message(),
-                     exit_usage);
+  std::filesystem::create_directories(folder, error);
+  if (error) throw StartError(cannot + error.message(), exit_usage);
+  try {
+    console::check_own_folder(folder);
+  } catch (const std::runtime_error& refusal) {
+    throw StartError(cannot + refusal.what(), exit_usage);
   }
 }
 
@@ -134,11 +168,15 @@ std::optional<std::filesystem::path> area_program(const flow::Options& options) 
 std::ostream* open_trace(const flow::Options& options, std::ofstream& file) {
   if (!options.trace) return nullptr;
   if (*options.trace == "-") return &std::cout;
-  file.open(console::utf8_path(*options.trace), std::ios::binary);
+  const std::filesystem::path path = console::utf8_path(*options.trace);
+  file.open(path, std::ios::binary);
   if (!file) {
     throw StartError("cannot write the trace " + *options.trace + ": " + std::strerror(errno),
                      exit_usage);
   }
+  // A shot or a frame written over the trace's file would leave the trace going into a file
+  // that no name leads to any more.
+  console::keep_from_replacement(path, "the trace's own file");
   return &file;
 }
 
@@ -150,15 +188,24 @@ int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& 
           flow::ProgramFlow& program, console::Console& console) {
   try {
     // Headless, the script (given or the default one) is all there is to the run: once it is
-    // used up, even with no command at all, the run ends. In the window the menu goes on.
+    // used up, even with no command at all, the run ends; an end signal before then cut it
+    // short, and the exit code says so as shells expect. In the window the menu goes on, and
+    // a window closed by a signal ends as one closed by its user.
     const auto end = flow::run_script(script, program, console);
+    if (end == flow::ScriptEnd::Closed && options.headless) {
+      if (const auto code = console::cut_short_exit_code()) return *code;
+    }
     if (end != flow::ScriptEnd::UsedUp || options.headless) return EXIT_SUCCESS;
     program.run();
     return EXIT_SUCCESS;
   } catch (const flow::ScriptError& error) {
     return complain(script_name(options) + ": " + error.what(), exit_usage);
+  } catch (const console::FileWriteError& error) {
+    // A recorded frame: a file in the folder named on the command line, as a shot's is named
+    // in the script.
+    return complain(error.what(), exit_usage);
   } catch (const std::exception& error) {
-    return complain(error.what(), exit_cannot_run);
+    return fail_to_run(error);
   }
 }
 
@@ -206,6 +253,7 @@ int start_up(int argc, char** argv, const flow::StartHooks& hooks) {
       complain(unused, EXIT_SUCCESS);
     const auto script = read_script(options);
     auto program_file = area_program(options);
+    check_frames_apart_from_trace(options);
     make_frame_folder(options);
     auto backend = open_backend(options);
     if (hooks.around_backend) backend = hooks.around_backend(std::move(backend));
@@ -214,6 +262,8 @@ int start_up(int argc, char** argv, const flow::StartHooks& hooks) {
     return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
   } catch (const StartError& error) {
     return complain(error.what(), error.code);
+  } catch (const std::exception& error) {
+    return fail_to_run(error);
   }
 }
 

@@ -35,21 +35,38 @@ std::string in_quotes(std::string_view text) {
   throw ScriptError("script line " + std::to_string(line) + ": " + message);
 }
 
-// A '#' starts a comment, but not inside the quoted trace line of an `after`.
+// The blanks between words; a CR is what is left of a CR LF line end.
+constexpr std::string_view blanks = " \t\r";
+
+bool is_blank(char c) {
+  return blanks.find(c) != std::string_view::npos;
+}
+
+// A '#' at the start of the line or after a blank starts a comment, unless it stands inside
+// quotes. A quote at the start of a word opens quotes and one at the end of a word closes
+// them, so that the quotes within a quoted trace line ("print 7 22 1 0 "#1"") stay inside.
 std::string without_comment(const std::string& line) {
-  const auto first_quote = line.find('"');
-  const auto last_quote = line.rfind('"');
+  bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const bool quoted = first_quote != std::string::npos && i > first_quote && i < last_quote;
-    if (line[i] == '#' && !quoted) return line.substr(0, i);
+    const bool starts_word = i == 0 || is_blank(line[i - 1]);
+    const bool ends_word = i + 1 == line.size() || is_blank(line[i + 1]);
+    if (line[i] == '"') {
+      if (!quoted && starts_word) {
+        quoted = true;
+      } else if (quoted && ends_word) {
+        quoted = false;
+      }
+    } else if (line[i] == '#' && !quoted && starts_word) {
+      return line.substr(0, i);
+    }
   }
   return line;
 }
 
 std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
+  const auto first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 std::optional<std::uint64_t> number(const std::string& word) {
@@ -165,10 +182,13 @@ ScriptCommand parse_line(const std::string& text, int line) {
   fail(line, "unknown command " + in_quotes(verb));
 }
 
-// Reads one line, without its end, into `text`; false when the input has ended.
-bool read_line(std::istream& in, std::string& text, int line) {
+// Reads one line, without its end, into `text`; false when the input has ended. `read` counts
+// the script's bytes so far.
+bool read_line(std::istream& in, std::string& text, int line, std::size_t& read) {
   text.clear();
   for (char c; in.get(c);) {
+    if (++read > script_size_limit)
+      fail(line, "the script is longer than " + std::to_string(script_size_limit) + " bytes");
     if (c == '\n') return true;
     if (text.size() == script_line_limit)
       fail(line, "the line is longer than " + std::to_string(script_line_limit) + " bytes");
@@ -202,10 +222,12 @@ class ScriptRun {
     console_.press(press.key);
     return std::nullopt;
   }
+  // A shot that cannot be written is the script's failure; a lack of memory is no fault of
+  // the script's, and goes on up as it is.
   std::optional<ScriptEnd> carry_out(const ShotCommand& shot, const ScriptCommand&) {
     try {
       console_.shot(shot.file);
-    } catch (const std::exception& error) {
+    } catch (const std::runtime_error& error) {
       fail(shot.line.number, error.what());
     }
     return std::nullopt;
@@ -297,7 +319,8 @@ const ScriptLine& line_of(const ScriptCommand& command) {
 std::vector<ScriptCommand> parse_script(std::istream& in) {
   std::vector<ScriptCommand> commands;
   int line = 0;
-  for (std::string text; read_line(in, text, line + 1);) {
+  std::size_t read = 0;
+  for (std::string text; read_line(in, text, line + 1, read);) {
     ++line;
     if (line == 1 && text.starts_with(byte_order_mark)) text.erase(0, byte_order_mark.size());
     text = trimmed(without_comment(text));

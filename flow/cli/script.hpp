@@ -1,7 +1,8 @@
 #pragma once
 
 // Scripts drive a run: run until a state, perform steps, run until a step, press a function
-// key, write a screenshot. One command a line; '#' starts a comment.
+// key, write a screenshot. One command a line; a '#' that begins a word, outside quotes,
+// starts a comment.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,10 @@ const ScriptLine& line_of(const ScriptCommand& command);
 // A line longer than this is refused: a script is text, and a file without line ends (a
 // device, a binary) must not grow memory without bound.
 inline constexpr std::size_t script_line_limit = 4096;
+// So is a script larger than this: it is read whole before it runs, so that a bad line is
+// found before anything has started, and an input that never ends (`yes | kuimaru --script -`)
+// must not grow memory without bound either.
+inline constexpr std::size_t script_size_limit = 1024 * 1024;
 
 // Throws ScriptError naming the first bad line. A UTF-8 byte order mark at the start is skipped.
 std::vector<ScriptCommand> parse_script(std::istream& in);

@@ -1,6 +1,7 @@
 #include "tests/support/process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -155,6 +156,31 @@ Ran run(const std::vector<std::string>& arguments) {
   ::close(ends[0]);
   ran.status = process.wait_for_exit().value_or(-1);
   return ran;
+}
+
+std::string as_user(uid_t uid, gid_t gid, const std::function<std::string()>& work) {
+  if (uid == ::geteuid()) return work();
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return "no pipe to the user's process";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    std::string result = "cannot take on the user";
+    if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+        ::setresuid(uid, uid, uid) == 0)
+      result = work();
+    [[maybe_unused]] const auto written = ::write(ends[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string result;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    result.append(buffer, static_cast<std::size_t>(got));
+  ::close(ends[0]);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return result;
 }
 
 }  // namespace kuimaru::testing

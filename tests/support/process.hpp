@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,5 +73,10 @@ struct Ran {
 
 // Runs a program to its end, reading its standard output.
 Ran run(const std::vector<std::string>& arguments);
+
+// What `work` gives when it runs as the user `uid` of group `gid`, without other groups: in a
+// child process that takes on the user, so that the test stays as it is; at once when the test
+// runs as that user already.
+std::string as_user(uid_t uid, gid_t gid, const std::function<std::string()>& work);
 
 }  // namespace kuimaru::testing

@@ -96,6 +96,8 @@ class XServer {
 
   // Empty once it runs, else what is missing.
   const std::string& failure() const { return failure_; }
+  // Sends the server signal `number`: SIGSTOP stops it as if it hung, SIGCONT lets it go on.
+  void signal(int number) const { server_->signal(number); }
 
  private:
   void start_openbox();

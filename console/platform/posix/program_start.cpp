@@ -33,8 +33,12 @@ bool is_windows_program(const fs::path& file) {
   return head_of(file, 2) == "MZ";
 }
 
+bool is_allowed(const fs::path& file, int access) {
+  return ::faccessat(AT_FDCWD, file.c_str(), access, AT_EACCESS) == 0;
+}
+
 bool is_executable_by_us(const fs::path& file) {
-  return ::faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0;
+  return is_allowed(file, X_OK);
 }
 
 // Starts `program` with `arguments` (the first its own name) in `folder`, without a shell and
@@ -100,7 +104,7 @@ std::string wine_notice(std::string_view name) {
 // A Windows program runs through wine, found in an absolute PATH entry as any program is.
 StartOutcome through_wine(const fs::path& file, std::string_view name) {
   const char* path = std::getenv("PATH");
-  const Found wine = find_program("wine", {}, path ? path : "");
+  const Found wine = find_program("wine", {}, path ? path : "", Starts::Natively);
   if (!wine.file) return {false, utf8_string(file) + ": a Windows program, and wine was not found"};
   if (const int error = spawn(*wine.file, {"wine", file.string()}, file.parent_path()); error != 0)
     return {false,
@@ -110,13 +114,24 @@ StartOutcome through_wine(const fs::path& file, std::string_view name) {
 
 }  // namespace
 
-char path_list_separator() {
-  return ':';
+std::vector<std::string> path_entries(std::string_view path_variable) {
+  std::vector<std::string> entries;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path_variable.find(':', start);
+    entries.emplace_back(path_variable.substr(start, end - start));
+    if (end == std::string_view::npos) return entries;
+    start = end + 1;
+  }
 }
 
-// A Windows program need not be marked executable: wine runs it.
-bool is_runnable(const fs::path& file) {
-  return is_executable_by_us(file) || is_windows_program(file);
+// A program must be readable as well as executable: a script is read by its interpreter, which
+// would fail after this program has ended. A Windows program need not be marked executable:
+// wine runs it, but wine itself must be a program of this system.
+Runnability runnability(const fs::path& file, Starts starts) {
+  const bool readable = is_allowed(file, R_OK);
+  if (is_executable_by_us(file)) return readable ? Runnability::Runnable : Runnability::NotReadable;
+  if (starts == Starts::Any && readable && is_windows_program(file)) return Runnability::Runnable;
+  return Runnability::NotExecutable;
 }
 
 StartOutcome launch(const fs::path& file, std::string_view name) {

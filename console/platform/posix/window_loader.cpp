@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "console/fault_platform.hpp"
+#include "console/platform/posix/module_check.hpp"
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
 #include "console/window_module.hpp"
@@ -35,6 +37,7 @@ struct Entry {
 Entry load_window_module() {
   const fs::path module = window_module_path();
   const std::string name = utf8_string(module);
+  if (auto damage = module_damage(module)) return {nullptr, std::move(*damage)};
   // Kept loaded for the rest of the run: the window's code runs until the program ends. Its
   // own symbols stay local to it.
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);

@@ -33,13 +33,28 @@ std::wstring quoted_argument(const std::wstring& argument) {
 
 }  // namespace
 
-char path_list_separator() {
-  return ';';
+// Entries are separated by semicolons; quotes hold one that has a semicolon or a blank in it,
+// and are no part of the folder's name, as Windows' own search reads them.
+std::vector<std::string> path_entries(std::string_view path_variable) {
+  std::vector<std::string> entries(1);
+  bool quoted = false;
+  for (const char c : path_variable) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ';' && !quoted) {
+      entries.emplace_back();
+    } else {
+      entries.back() += c;
+    }
+  }
+  return entries;
 }
 
-bool is_runnable(const std::filesystem::path& file) {
+Runnability runnability(const std::filesystem::path& file, Starts) {
   const DWORD attributes = GetFileAttributesW(file.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  const bool file_there =
+      attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return file_there ? Runnability::Runnable : Runnability::NotExecutable;
 }
 
 StartOutcome launch(const std::filesystem::path& file, std::string_view) {
