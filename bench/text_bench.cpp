@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/picture.hpp"
-#include "console/screen.hpp"
+#include "console/composition.hpp"
 #include "console/text_layer.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "console/program_start.hpp"
+#include "console/composition.hpp"
 #include "console/screen.hpp"
 
 namespace kuimaru::console {

@@ -4,6 +4,7 @@
 
 #include "console/backend.hpp"
 #include "console/end_signals.hpp"
+#include "console/composition.hpp"
 #include "console/screen.hpp"
 
 namespace kuimaru::console {

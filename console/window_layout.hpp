@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "console/pixel_rect.hpp"
-#include "console/screen.hpp"
+#include "console/operation.hpp"
+#include "console/rgb.hpp"
 
 namespace kuimaru::console {
 

@@ -13,7 +13,7 @@
 #include "category/category_transition.hpp"
 #include "category/entry_actions.hpp"
 #include "console/operation_text.hpp"
-#include "console/screen.hpp"
+#include "console/composition.hpp"
 #include "menu/key_bar.hpp"
 #include "menu/menu_board.hpp"
 #include "opening/opening_screens.hpp"

@@ -27,7 +27,7 @@
 
 #include "category/entry_actions.hpp"
 #include "console/operation_text.hpp"
-#include "console/screen.hpp"
+#include "console/composition.hpp"
 #include "flow/flow_state.hpp"
 #include "flow/key_bindings.hpp"
 #include "flow/program_flow.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/screen.hpp"
+#include "console/composition.hpp"
 #include "console/window.hpp"
 #include "console/window_layout.hpp"
 #include "tests/support/test_support.hpp"

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/composition.hpp"
 #include "console/end_signals.hpp"
 #include "console/platform/sdl/sdl_video.hpp"
 #include "console/platform/sdl/window_icon.hpp"

@@ -14,7 +14,7 @@
 #include "console/end_signals.hpp"
 #include "console/platform/win32/resources.h"
 #include "console/platform/win32/system_message.hpp"
-#include "console/screen.hpp"
+#include "console/composition.hpp"
 #include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
 #include "console/window_opening.hpp"
