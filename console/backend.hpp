@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "console/picture.hpp"
-#include "console/text_layer.hpp"
+#include "console/pixel_rect.hpp"
+#include "console/rgb.hpp"
 
 namespace kuimaru::console {
 
@@ -20,8 +20,12 @@ class Backend {
   // Milliseconds since the console started: real in the window, virtual headless.
   virtual double now_ms() const = 0;
 
-  // Makes the screen visible as drawn; `damage` is what changed since the last show.
-  virtual void show(const Picture& picture, const TextLayer& text, PixelRect damage) = 0;
+  // Whether show() looks at the screen at all, the same through the backend's life; the console
+  // composes it only for a backend that does.
+  virtual bool needs_screen() const { return true; }
+  // Makes the screen visible as the console composed it: `screen` is its 640 x 432 pixels,
+  // row-major, and `damage` what changed since the last show.
+  virtual void show(const Pixel* screen, PixelRect damage) = 0;
 
   // Handles the window's events without waiting; presses of F1 to F5 (1 to 5) are appended.
   virtual void poll(std::deque<int>& presses) = 0;

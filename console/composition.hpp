@@ -20,10 +20,4 @@ Rgb screen_pixel(const Picture& picture, const TextLayer& text, int x, int y);
 // The whole composited screen, 640 x 432 row-major.
 std::vector<Pixel> composite(const Picture& picture, const TextLayer& text);
 
-// The screen of a console that has drawn nothing yet, what a window shows before its first
-// picture: made without drawing a picture.
-inline std::vector<Pixel> blank_screen() {
-  return std::vector<Pixel>(std::size_t{picture_width} * picture_height, pack(white));
-}
-
 }  // namespace kuimaru::console

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "console/program_start.hpp"
+#include "console/blank_screen.hpp"
 #include "console/composition.hpp"
+#include "console/program_start.hpp"
 #include "console/screen.hpp"
 
 namespace kuimaru::console {
@@ -127,7 +128,9 @@ struct Console::Performer {
 };
 
 Console::Console(std::unique_ptr<Backend> backend, ConsoleOptions options)
-    : backend_(std::move(backend)), options_(std::move(options)) {}
+    : backend_(std::move(backend)),
+      options_(std::move(options)),
+      screen_(backend_->needs_screen() ? blank_screen() : std::vector<Pixel>{}) {}
 
 Console::Console() : Console(make_headless_backend()) {}
 
@@ -197,7 +200,8 @@ void Console::set_before_handover(std::function<void()> hook) {
 void Console::show() {
   PixelRect damage = picture_.take_damage();
   damage.include(text_.take_damage());
-  backend_->show(picture_, text_, damage);
+  if (!screen_.empty()) compose(picture_, text_, damage, screen_.data());
+  backend_->show(screen_.data(), damage);
   last_show_ms_ = now_ms();
   // In the window every wait follows a show. Headless nothing waits for real, and the hook
   // is left for the end.

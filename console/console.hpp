@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/backend.hpp"
 #include "console/operation.hpp"
@@ -119,6 +120,9 @@ class Console {
   ConsoleOptions options_;
   Picture picture_;
   TextLayer text_;
+  // The screen as last handed to the backend, composed where it changed; none for a backend
+  // that does not look at it.
+  std::vector<Pixel> screen_;
   ConsoleState state_;
   std::deque<int> presses_;
   std::function<bool(int)> wakes_;

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "console/backend.hpp"
 #include "console/end_signals.hpp"
-#include "console/composition.hpp"
 #include "console/screen.hpp"
 
 namespace kuimaru::console {
@@ -20,12 +20,15 @@ class HeadlessBackend final : public Backend {
   }
 
   double now_ms() const override { return clock_ms_; }
-  void show(const Picture& picture, const TextLayer& text, PixelRect) override {
+  // Without a frame folder the screen goes nowhere, and is not even composed.
+  bool needs_screen() const override { return frame_folder_.has_value(); }
+  void show(const Pixel* screen, PixelRect) override {
     if (!frame_folder_) return;
     char name[64];
     std::snprintf(name, sizeof name, "%06d-%08lld.png", ++frames_,
                   static_cast<long long>(std::floor(clock_ms_)));
-    write_png(*frame_folder_ / name, composite(picture, text));
+    write_png(*frame_folder_ / name,
+              std::vector<Pixel>(screen, screen + std::size_t{picture_width} * picture_height));
   }
   void poll(std::deque<int>&) override {}
   void wait(std::optional<double> deadline_ms, std::deque<int>&) override {

@@ -88,6 +88,16 @@ std::pair<int, int> taps_reaching(const std::vector<SharpScaling::Tap>& taps, in
 
 }  // namespace
 
+void copy_screen_area(const Pixel* from, PixelRect area, Pixel* to) {
+  const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, picture_width);
+  const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1, picture_height);
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) {
+    const std::ptrdiff_t row = std::ptrdiff_t{y} * picture_width;
+    std::copy(from + row + x0, from + row + x1, to + row + x0);
+  }
+}
+
 int fitting_scale(int width, int height) {
   return std::max(1, std::min(width / picture_width, height / picture_height));
 }

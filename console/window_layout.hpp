@@ -15,6 +15,9 @@
 
 namespace kuimaru::console {
 
+// Copies `area` of one 640 x 432 row-major screen into another.
+void copy_screen_area(const Pixel* from, PixelRect area, Pixel* to);
+
 // The largest whole factor, at least 1, at which the screen fits `width` x `height` pixels.
 int fitting_scale(int width, int height);
 

@@ -20,9 +20,7 @@ class LoggingBackend final : public console::Backend {
  public:
   explicit LoggingBackend(std::vector<std::string>& log) : log_(log) {}
   double now_ms() const override { return clock_ms_; }
-  void show(const console::Picture&, const console::TextLayer&, console::PixelRect) override {
-    log_.push_back("show");
-  }
+  void show(const console::Pixel*, console::PixelRect) override { log_.push_back("show"); }
   void poll(std::deque<int>&) override {}
   void wait(std::optional<double>, std::deque<int>& presses) override {
     log_.push_back("wait");

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/composition.hpp"
+#include "console/blank_screen.hpp"
 #include "console/end_signals.hpp"
 #include "console/platform/sdl/sdl_video.hpp"
 #include "console/platform/sdl/window_icon.hpp"
@@ -64,9 +64,9 @@ class Window final : public Backend {
 
   double now_ms() const override { return clock_.now_ms(); }
 
-  void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
+  void show(const Pixel* screen, PixelRect damage) override {
     if (!window_ || damage.empty()) return;
-    compose(picture, text, damage, frame_.data());
+    copy_screen_area(screen, damage, frame_.data());
     present(damage, false);
   }
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "console/blank_screen.hpp"
 #include "console/end_signals.hpp"
 #include "console/platform/win32/resources.h"
 #include "console/platform/win32/system_message.hpp"
-#include "console/composition.hpp"
 #include "console/window_clock.hpp"
 #include "console/window_layout.hpp"
 #include "console/window_opening.hpp"
@@ -168,9 +168,9 @@ class Window final : public Backend {
 
   double now_ms() const override { return clock_.now_ms(); }
 
-  void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
+  void show(const Pixel* screen, PixelRect damage) override {
     if (!window_ || damage.empty()) return;
-    compose(picture, text, damage, frame_.data());
+    copy_screen_area(screen, damage, frame_.data());
     fit_scaling(window_);
     const RECT changed = win32_rect(scaling_.window_area(damage));
     InvalidateRect(window_, &changed, FALSE);
