@@ -30,8 +30,8 @@ class HeadlessBackend final : public Backend {
     write_png(*frame_folder_ / name,
               std::vector<Pixel>(screen, screen + std::size_t{picture_width} * picture_height));
   }
-  void poll(std::deque<int>&) override {}
-  void wait(std::optional<double> deadline_ms, std::deque<int>&) override {
+  void poll(std::deque<Input>&) override {}
+  void wait(std::optional<double> deadline_ms, std::deque<Input>&) override {
     if (deadline_ms) clock_ms_ = std::max(clock_ms_, *deadline_ms);
   }
   bool closed() const override { return end_signals_ && end_signals_->requested(); }

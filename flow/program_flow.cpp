@@ -58,6 +58,7 @@ Steps main_menu() {
   co_yield entering({Stage::MainMenuDrawing});
   co_yield operations(menu::menu_board());
   co_yield operations(menu::key_bar_caps());
+  co_yield Step{KeyCapsDrawn{menu::category_count}};
   co_yield runs_to_its_end(arm_keys(main_menu_keys()));
   co_yield entering({Stage::MainMenuWaiting});
   co_yield operations(menu::key_bar_texts());
@@ -78,6 +79,7 @@ Steps change_to_category_keys(int k) {
 
 Steps open_category(int k) {
   co_yield operations(category::category_transition(k));
+  co_yield Step{KeyCapsDrawn{category::key_bar_caps}};
   co_yield runs_to_its_end(change_to_category_keys(k));
   co_yield entering({Stage::CategoryWaiting, k});
   co_yield operations(category::category_prompt(k));
@@ -186,12 +188,16 @@ void ProgramFlow::begin(const Action& action) {
 
 bool ProgramFlow::prepare() {
   for (prepared_ = steps_.next(); prepared_; prepared_ = steps_.next()) {
+    // Most steps are console operations.
+    if (std::holds_alternative<console::Operation>(*prepared_)) return true;
     if (const auto* mark = std::get_if<EnterState>(prepared_)) {
       enter(mark->state);
     } else if (std::holds_alternative<HoldKeys>(*prepared_)) {
       activity_.keys_held = true;
     } else if (std::holds_alternative<ReleaseKeys>(*prepared_)) {
       activity_.keys_held = false;
+    } else if (const auto* caps = std::get_if<KeyCapsDrawn>(prepared_)) {
+      console_.key_caps_drawn(menu::key_cap_areas(caps->count));
     } else {
       return true;
     }
@@ -262,6 +268,7 @@ void ProgramFlow::perform(bool described) {
           [](const EnterState&) {},
           [](const HoldKeys&) {},
           [](const ReleaseKeys&) {},
+          [](const KeyCapsDrawn&) {},
       },
       *prepared_);
   prepared_ = nullptr;

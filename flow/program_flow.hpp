@@ -7,7 +7,7 @@
 //
 // The activities only say what happens, as steps; the flow alone acts on them. A step is a
 // console operation, a change of a key binding, the start of another program, or a mark: a
-// state entered, or the bounds of a sequence that runs to its end once begun. What a press
+// state entered, the bounds of a sequence that runs to its end once begun, or key caps drawn. What a press
 // does is decided by `dispatch` from the state, the keys armed and the activity in progress.
 
 #include <functional>
@@ -47,9 +47,14 @@ struct EnterState {
 // runs to its end once its first step is performed.
 struct HoldKeys {};
 struct ReleaseKeys {};
+// The key bar's caps 0 to count - 1 have just been drawn: a click or a touch on one presses
+// its key, as long as the screen shows it.
+struct KeyCapsDrawn {
+  int count;
+};
 
 using Step = std::variant<console::Operation, ArmKey, DisarmKey, StartStep, EnterState, HoldKeys,
-                          ReleaseKeys>;
+                          ReleaseKeys, KeyCapsDrawn>;
 
 // What the flow does next.
 enum class Next {

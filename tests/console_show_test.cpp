@@ -34,8 +34,8 @@ class RecordingBackend final : public Backend {
     if (screen) shown.screen.emplace(screen, screen + std::size_t{picture_width} * picture_height);
     shows_.push_back(std::move(shown));
   }
-  void poll(std::deque<int>&) override {}
-  void wait(std::optional<double>, std::deque<int>&) override {}
+  void poll(std::deque<Input>&) override {}
+  void wait(std::optional<double>, std::deque<Input>&) override {}
   bool closed() const override { return false; }
   bool can_wait_for_input() const override { return false; }
 

@@ -70,7 +70,7 @@ class Window final : public Backend {
     present(damage, false);
   }
 
-  void poll(std::deque<int>& presses) override {
+  void poll(std::deque<Input>& presses) override {
     if (!window_) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, presses);
@@ -78,7 +78,7 @@ class Window final : public Backend {
     if (take_lost_window()) close_requested_ = true;
   }
 
-  void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
+  void wait(std::optional<double> deadline_ms, std::deque<Input>& presses) override {
     if (!window_) return clock_.sleep_until(deadline_ms);
     // A deadline that has come already still waits for the next refresh of the display, so
     // that pauses of no length do not spin.
@@ -177,7 +177,7 @@ class Window final : public Backend {
   // The next refresh of the display, counted from the window's opening.
   double next_refresh_ms() const { return (std::floor(now_ms() / refresh_ms_) + 1) * refresh_ms_; }
 
-  void handle(const SDL_Event& event, std::deque<int>& presses) {
+  void handle(const SDL_Event& event, std::deque<Input>& presses) {
     switch (event.type) {
       case SDL_KEYDOWN:
         if (!event.key.repeat) key_down(event.key.keysym, presses);
@@ -196,7 +196,7 @@ class Window final : public Backend {
   // With Alt or Ctrl held a function key means something else on the desktop, never a press
   // here; Alt+F4 closes the window even where no window manager does it. Shift gives the keys
   // no other meaning, so Shift+F1 is F1 as it is for the Windows window.
-  void key_down(const SDL_Keysym& key, std::deque<int>& presses) {
+  void key_down(const SDL_Keysym& key, std::deque<Input>& presses) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
     if (alt && key.scancode == SDL_SCANCODE_F4) {
       close_requested_ = true;
@@ -205,7 +205,7 @@ class Window final : public Backend {
       SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else if (!alt && (key.mod & KMOD_CTRL) == 0 && key.scancode >= SDL_SCANCODE_F1 &&
                key.scancode <= SDL_SCANCODE_F5) {
-      presses.push_back(key.scancode - SDL_SCANCODE_F1 + 1);
+      presses.push_back(FunctionKey{key.scancode - SDL_SCANCODE_F1 + 1});
     }
   }
 

@@ -177,7 +177,7 @@ class Window final : public Backend {
     UpdateWindow(window_);
   }
 
-  void poll(std::deque<int>& presses) override {
+  void poll(std::deque<Input>& presses) override {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
@@ -187,7 +187,7 @@ class Window final : public Backend {
     pressed_.clear();
   }
 
-  void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
+  void wait(std::optional<double> deadline_ms, std::deque<Input>& presses) override {
     if (!window_) return clock_.sleep_until(deadline_ms);
     const std::size_t pending = presses.size();
     poll(presses);
@@ -311,7 +311,7 @@ class Window final : public Backend {
     if (key < VK_F1 || key > VK_F5) return;
     // With Alt or Ctrl held the key means something else to the system, never a press here.
     if ((GetKeyState(VK_MENU) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000)) return;
-    pressed_.push_back(static_cast<int>(key - VK_F1) + 1);
+    pressed_.push_back(FunctionKey{static_cast<int>(key - VK_F1) + 1});
   }
 
   // Draws the damaged part of the client area from the kept screen: black around the
@@ -394,7 +394,7 @@ class Window final : public Backend {
   bool fullscreen_ = false;
   WINDOWPLACEMENT placement_{};  // the window's before it went fullscreen
   WindowScaling scaling_;
-  std::deque<int> pressed_;  // since the last poll
+  std::deque<Input> pressed_;  // since the last poll
   // The screen as last shown, kept for redrawing whatever part of the window is exposed.
   std::vector<Pixel> frame_ = blank_screen();
   std::vector<Pixel> scaled_;
