@@ -121,6 +121,17 @@ PixelRect window_area(const Layout& layout, PixelRect damage, int width, int hei
           std::min(layout.x + damage.x1 * s, width), std::min(layout.y + damage.y1 * s, height)};
 }
 
+std::optional<ScreenPoint> screen_point(const Layout& layout, int x, int y) {
+  if (x < layout.x || y < layout.y) return std::nullopt;
+  const ScreenPoint point{(x - layout.x) / layout.scale, (y - layout.y) / layout.scale};
+  if (point.x >= picture_width || point.y >= picture_height) return std::nullopt;
+  return point;
+}
+
+int centred_start(int start, int length, int size) {
+  return std::max(start, start + (length - size) / 2);
+}
+
 int framed_fitting_scale(int usable_width, int usable_height, int frame_width, int frame_height) {
   return fitting_scale(usable_width - frame_width, usable_height - frame_height);
 }
@@ -149,6 +160,14 @@ PixelRect SharpScaling::window_area(PixelRect damage, int width, int height) con
   const auto [y0, y1] = taps_reaching(rows_, damage.y0, damage.y1);
   return {std::max(fill_.x + x0, 0), std::max(fill_.y + y0, 0), std::min(fill_.x + x1, width),
           std::min(fill_.y + y1, height)};
+}
+
+std::optional<ScreenPoint> SharpScaling::screen_point(int x, int y) const {
+  const std::int64_t across = x - fill_.x, down = y - fill_.y;
+  if (across < 0 || down < 0 || across >= fill_.width || down >= fill_.height) return std::nullopt;
+  // The centre of window pixel i lies (2i + 1) / 2 window pixels into the fill.
+  return ScreenPoint{static_cast<int>((2 * across + 1) * picture_width / (2 * fill_.width)),
+                     static_cast<int>((2 * down + 1) * picture_height / (2 * fill_.height))};
 }
 
 // Each pair of screen rows is mixed across once per run of window rows that take them alike;
@@ -217,6 +236,10 @@ std::array<PixelRect, 4> WindowScaling::borders() const {
 PixelRect WindowScaling::window_area(PixelRect damage) const {
   return sharp_ ? sharp_->window_area(damage, width_, height_)
                 : console::window_area(layout_, damage, width_, height_);
+}
+
+std::optional<ScreenPoint> WindowScaling::screen_point(int x, int y) const {
+  return sharp_ ? sharp_->screen_point(x, y) : console::screen_point(layout_, x, y);
 }
 
 void WindowScaling::draw(const Pixel* screen, PixelRect area, std::byte* target,

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/pixel_rect.hpp"
 #include "console/operation.hpp"
+#include "console/pixel_rect.hpp"
 #include "console/rgb.hpp"
 
 namespace kuimaru::console {
@@ -42,10 +42,17 @@ bool surface_size_countable(int width, int height);
 // The window pixels that `damage` of the screen covers, cut to the `width` x `height` window.
 PixelRect window_area(const Layout& layout, PixelRect damage, int width, int height);
 
+// The screen pixel that window pixel (x, y) shows; nothing outside the scaled screen.
+std::optional<ScreenPoint> screen_point(const Layout& layout, int x, int y);
+
 // Fills `area` of the window (inside the scaled screen) from `screen`, 640 x 432 row-major,
 // nearest neighbour: `target` is the area's top left pixel, rows `pitch` bytes apart.
 void widen_rows(const Pixel* screen, const Layout& layout, PixelRect area, std::byte* target,
                 std::ptrdiff_t pitch);
+
+// Where a window `size` long starts when it is centred on `length` from `start`: never before
+// `start`, so that its top left corner stays on the area when it does not fit.
+int centred_start(int start, int length, int size);
 
 // The largest whole factor whose window, `frame_width` x `frame_height` of frame around the
 // screen, fits `usable_width` x `usable_height`: at least 1.
@@ -79,6 +86,9 @@ class SharpScaling {
   // is the area's top left pixel, rows `pitch` bytes apart.
   void draw(const Pixel* screen, PixelRect area, std::byte* target, std::ptrdiff_t pitch) const;
 
+  // The screen pixel whose block holds window pixel (x, y)'s centre; nothing outside the fill.
+  std::optional<ScreenPoint> screen_point(int x, int y) const;
+
   // The two screen pixels a window pixel of a row or column mixes, and the second's weight
   // in 256ths.
   struct Tap {
@@ -109,6 +119,9 @@ class WindowScaling {
   PixelRect window_area(PixelRect damage) const;
   // Fills `area` (inside screen_area()) from `screen`; `target` is its top left pixel.
   void draw(const Pixel* screen, PixelRect area, std::byte* target, std::ptrdiff_t pitch) const;
+  // The screen pixel shown at window pixel (x, y), the scaling undone; nothing on the black
+  // around the screen.
+  std::optional<ScreenPoint> screen_point(int x, int y) const;
 
  private:
   int width_ = -1, height_ = -1;
