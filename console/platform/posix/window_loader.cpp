@@ -2,10 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
@@ -24,9 +24,9 @@ fs::path window_module_path() {
   return (own / window_module_folder / window_module_file).lexically_normal();
 }
 
-// The module's entry, or the reason why it cannot be used.
+// The module's table, or the reason why it cannot be used.
 struct Entry {
-  OpenWindowEntry* open = nullptr;
+  const kuimaru_window_table* table = nullptr;
   std::string error;
 };
 
@@ -37,23 +37,20 @@ Entry load_window_module() {
   // own symbols stay local to it.
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) return {nullptr, "the window module cannot be loaded: " + std::string(::dlerror())};
-  const auto* version = static_cast<const char*>(::dlsym(handle, window_module_version_symbol));
-  if (!version || std::strcmp(version, KUIMARU_VERSION) != 0) {
-    return {nullptr, name + " is not the window module of kuimaru " KUIMARU_VERSION};
-  }
-  auto* open = reinterpret_cast<OpenWindowEntry*>(::dlsym(handle, window_module_open_symbol));
-  if (!open) return {nullptr, name + " has no " + window_module_open_symbol};
-  return {open, {}};
+  const auto* table =
+      static_cast<const kuimaru_window_table*>(::dlsym(handle, window_table_symbol));
+  if (!table) return {nullptr, name + " has no " + window_table_symbol};
+  if (std::string fault = window_table_fault(*table, name, KUIMARU_VERSION); !fault.empty())
+    return {nullptr, std::move(fault)};
+  return {table, {}};
 }
 
 }  // namespace
 
 OpenedWindow open_window(const WindowOptions& options) {
   static const Entry entry = load_window_module();
-  if (!entry.open) return {nullptr, entry.error};
-  OpenedWindow opened;
-  entry.open(options, opened);
-  return opened;
+  if (!entry.table) return {nullptr, entry.error};
+  return open_window_through(*entry.table, options);
 }
 
 }  // namespace kuimaru::console

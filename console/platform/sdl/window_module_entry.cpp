@@ -1,22 +1,13 @@
-// The window module's entry points, the only symbols it exports.
+// The window module's table, the only symbol it exports.
 
-#include <type_traits>
-
-#include "console/window_module.hpp"
+#include "console/window_module_export.hpp"
 
 #define KUIMARU_EXPORT __attribute__((visibility("default")))
 
 extern "C" {
 
-KUIMARU_EXPORT extern const char kuimaru_window_version[];
-const char kuimaru_window_version[] = KUIMARU_VERSION;
-
-KUIMARU_EXPORT void kuimaru_open_window(const kuimaru::console::WindowOptions& options,
-                                        kuimaru::console::OpenedWindow& opened) {
-  opened = kuimaru::console::open_window(options);
-}
+KUIMARU_EXPORT extern const kuimaru_window_table kuimaru_window_functions;
+constexpr kuimaru_window_table kuimaru_window_functions =
+    kuimaru::console::exported_window_table<kuimaru::console::open_window>(KUIMARU_VERSION);
 
 }  // extern "C"
-
-static_assert(std::is_same_v<decltype(kuimaru_open_window), kuimaru::console::OpenWindowEntry>,
-              "the program calls the entry through this type");
