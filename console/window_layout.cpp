@@ -214,8 +214,8 @@ void SharpScaling::draw(const Pixel* screen, PixelRect area, std::byte* target,
   }
 }
 
-void WindowScaling::fit(int width, int height, bool filling) {
-  if (width == width_ && height == height_ && filling == sharp_.has_value()) return;
+bool WindowScaling::fit(int width, int height, bool filling) {
+  if (width == width_ && height == height_ && filling == sharp_.has_value()) return false;
   width_ = width;
   height_ = height;
   layout_ = fitting_layout(width, height);
@@ -223,6 +223,7 @@ void WindowScaling::fit(int width, int height, bool filling) {
     sharp_.emplace(proportional_fill(width, height));
   else
     sharp_.reset();
+  return true;
 }
 
 std::array<PixelRect, 4> WindowScaling::borders() const {

@@ -107,8 +107,8 @@ class SharpScaling {
 // screen's proportions. Black lies around the screen either way.
 class WindowScaling {
  public:
-  // Takes the window's size and way; rebuilt only when either changed.
-  void fit(int width, int height, bool filling);
+  // Takes the window's size and way; rebuilt only when either changed, and says whether.
+  bool fit(int width, int height, bool filling);
 
   // The window pixels the scaled screen covers, cut to the window.
   PixelRect screen_area() const { return window_area({0, 0, picture_width, picture_height}); }

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "console/console.hpp"
 #include "console/composition.hpp"
+#include "console/console.hpp"
 #include "console/window.hpp"
 #include "console/window_layout.hpp"
+#include "menu/key_bar.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/x_display.hpp"
 
@@ -193,6 +195,48 @@ TEST(WindowOnADesktop, FullscreenFillsTheScreenSharplyAndSwitches) {
   ASSERT_EQ(testing::press_keys(desktop.id, {"F11"}), "");
   EXPECT_TRUE(Desktop::handle_until(*console, full)) << "F11 did not enter fullscreen";
   EXPECT_EQ(console->take_press(), std::nullopt);
+}
+
+// Fullscreen on 1366 x 768 the screen fills 1137 x 768 from x 114, sharply scaled: a click is
+// mapped back through that scaling to the key cap it lands on. Clicks beside the caps bring
+// nothing; those on caps bring their keys, in order.
+TEST(WindowOnADesktop, AClickFullscreenFindsTheKeyCapThroughTheSharpScaling) {
+  constexpr int width = 1366, height = 768;
+  Desktop desktop(width, height);
+  auto console = desktop.open({.scale = std::nullopt, .fullscreen = true});
+  ASSERT_TRUE(console);
+  for (int i = 0; i < 5; ++i) testing::render(*console, menu::key_cap(i));
+  console->key_caps_drawn(menu::key_cap_areas(5));
+  console->show();
+  ASSERT_TRUE(Desktop::handle_until(*console, [&] {
+    const auto at = desktop.geometry();
+    return at && at->width == width && at->height == height;
+  })) << "not fullscreen";
+  const ScaledArea fill = proportional_fill(width, height);
+  // The window pixel that holds screen pixel (x, y)'s middle.
+  const auto window_pixel = [&](ScreenPoint p) {
+    return std::pair{fill.x + (2 * p.x + 1) * fill.width / (2 * picture_width),
+                     fill.y + (2 * p.y + 1) * fill.height / (2 * picture_height)};
+  };
+  // clang-format off
+  const ScreenPoint clicked[] = {
+      {13, 420}, {54, 411}, {95, 431}, {447, 431}, {300, 200},  // beside the caps: nothing
+      {14, 412},   // F1's top left corner
+      {446, 431},  // F5's bottom right corner
+      {230, 421},  // F3's middle
+      {182, 412},  // F2's top right corner
+  };
+  // clang-format on
+  for (const ScreenPoint point : clicked) {
+    const auto [x, y] = window_pixel(point);
+    ASSERT_EQ(testing::click(desktop.id, x, y), "") << point.x << ", " << point.y;
+  }
+  std::vector<int> keys;
+  testing::wait_until([&] {
+    while (const auto key = console->take_press()) keys.push_back(*key);
+    return keys.size() >= 4;
+  });
+  EXPECT_EQ(keys, (std::vector<int>{1, 5, 3, 2}));
 }
 
 }  // namespace

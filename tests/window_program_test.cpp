@@ -360,6 +360,20 @@ TEST_F(WindowProgram, ASizeTooLargeToDrawKeepsTheLastOne) {
   EXPECT_EQ(program.output(), "");
 }
 
+// A left click on a key cap that the screen shows is a press of its key, taken as the
+// keyboard's press is, at scale 1 and 2; anywhere else a click is nothing.
+TEST_F(WindowProgram, AClickOnAKeyCapShownIsAPressOfItsKey) {
+  const testing::KeyCapClicks clicks(folder_);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    WindowRun program(window_run(), {"--scale", std::to_string(scale)});
+    ASSERT_TRUE(program.process().started()) << program.process().failure();
+    ASSERT_TRUE(clicks.walk(program, scale));
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+}
+
 // Window managers that read only WM_NAME find the caption in compound text; the UTF-8 name is
 // there for the others.
 TEST_F(WindowProgram, TheLegacyNameIsTheCaptionInCompoundText) {

@@ -40,6 +40,7 @@ const char* const usage_text =
     "  intersection          F4 three-point perpendicular, then the closing screen\n"
     "  miscellaneous         F1 coordinate area: starts KAZEMIRO.exe\n"
     "  in a category        F5, and every other entry's key: back to the main menu\n"
+    "  a key cap shown       a left click or a touch on it presses its key\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
     "  until <State> [<k> [<entry>]]   run until the flow enters that state\n"

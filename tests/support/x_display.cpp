@@ -250,6 +250,15 @@ std::string press_keys(const std::string& window, const std::vector<std::string>
   return {};
 }
 
+std::string click(const std::string& window, int x, int y) {
+  if (run({"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x),
+           std::to_string(y), "click", "1"})
+          .status != 0)
+    return "xdotool cannot click the window " + window + " at " + std::to_string(x) + ", " +
+           std::to_string(y);
+  return {};
+}
+
 std::string close_window(const std::string& window) {
   if (window.empty()) return "there is no window to close";
   Display* display = XOpenDisplay(nullptr);

@@ -50,6 +50,8 @@ std::string window_of(pid_t pid, const std::string& caption);
 std::string focus(const std::string& window);
 // Real presses and releases of `keys` (xdotool's names: "F2") in the focused window.
 std::string press_keys(const std::string& window, const std::vector<std::string>& keys);
+// A real left click (button 1 pressed and released) on pixel (x, y) of the window.
+std::string click(const std::string& window, int x, int y);
 // Asks the window to close as a window manager's close button does: a WM_DELETE_WINDOW
 // message of the WM_PROTOCOLS protocol.
 std::string close_window(const std::string& window);

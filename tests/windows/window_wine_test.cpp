@@ -376,6 +376,27 @@ TEST_F(WineWindow, F11AndAltEnterSwitchFullscreenAndBack) {
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 }
 
+// A left click on a key cap that the screen shows is a press of its key, taken as the
+// keyboard's press is, in the window at scale 1 and fullscreen (twice the size, 80 rows of
+// black above); anywhere else a click is nothing.
+TEST_F(WineWindow, AClickOnAKeyCapShownIsAPressOfItsKey) {
+  const testing::KeyCapClicks clicks(folder_);
+  // clang-format off
+  const struct { const char* what; std::vector<std::string> options; int scale; testing::Point origin; } windows[] = {
+      {"scale 1",    {"--scale", "1"},                 1, {0, 0}},
+      {"fullscreen", {"--scale", "1", "--fullscreen"}, 2, {0, 80}},
+  };
+  // clang-format on
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.what);
+    WindowRun program(window_run(), w.options);
+    ASSERT_TRUE(program.process().started()) << program.process().failure();
+    ASSERT_TRUE(clicks.walk(program, w.scale, w.origin));
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+}
+
 // On a 1366 x 768 screen no whole factor above 1 fits: fullscreen, the screen fills its height,
 // sharply scaled, centred on black.
 TEST_F(WineWindow, FullscreenOnAScreenNoWholeFactorFitsIsSharplyScaled) {

@@ -184,12 +184,21 @@ class Window final : public WindowBase {
     }
   }
 
-  // The mouse's position is in the desktop's units, the scaling in drawable pixels.
+  // Fullscreen or maximized, the window is larger than a whole factor allows: the screen
+  // fills it, sharply scaled. Whether the scaling changed.
+  bool fit_scaling(int width, int height) {
+    constexpr Uint32 filling = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED;
+    return scaling().fit(width, height, (SDL_GetWindowFlags(window_) & filling) != 0);
+  }
+
+  // The mouse's position is in the desktop's units, the scaling in drawable pixels. A click
+  // finds the screen as the window is now, which is then drawn so.
   void clicked_at(int x, int y) {
     int drawable_width = 0, drawable_height = 0, desktop_width = 0, desktop_height = 0;
     SDL_GetWindowSizeInPixels(window_, &drawable_width, &drawable_height);
     SDL_GetWindowSize(window_, &desktop_width, &desktop_height);
     if (desktop_width <= 0 || desktop_height <= 0) return;
+    if (fit_scaling(drawable_width, drawable_height)) present_all();
     clicked(static_cast<int>(std::int64_t{x} * drawable_width / desktop_width),
             static_cast<int>(std::int64_t{y} * drawable_height / desktop_height));
   }
@@ -209,10 +218,11 @@ class Window final : public WindowBase {
   void present(PixelRect damage, bool whole) {
     SDL_Surface* surface = drawable_surface();
     if (!surface) return;
-    // Fullscreen or maximized, the window is larger than a whole factor allows: the screen
-    // fills it, sharply scaled.
-    constexpr Uint32 filling = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED;
-    scaling().fit(surface->w, surface->h, (SDL_GetWindowFlags(window_) & filling) != 0);
+    // A window drawn at another scaling is drawn again whole.
+    if (fit_scaling(surface->w, surface->h)) {
+      damage = {0, 0, picture_width, picture_height};
+      whole = true;
+    }
     const PixelRect area = scaling().window_area(damage);
 
     if (whole) fill_borders(surface);
