@@ -303,6 +303,47 @@ std::string destroy_window(const std::string& window) {
   return "";
 }
 
+std::string destroy_through_parent(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  const auto previous = XSetErrorHandler(note_x_error);
+  x_error = 0;
+  const ::Window root = DefaultRootWindow(display);
+  const ::Window parent = XCreateSimpleWindow(display, root, 0, 0, 700, 500, 0, 0, 0);
+  XMapWindow(display, parent);
+  XReparentWindow(display, std::stoul(window), parent, 0, 0);
+  XSync(display, False);
+  XDestroyWindow(display, parent);
+  XSync(display, False);
+  const int error = x_error;
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return error == 0 ? "" : "the X server refused the reparenting: error " + std::to_string(error);
+}
+
+std::string frame_of(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  std::string frame;
+  if (XQueryTree(display, std::stoul(window), &root, &parent, &children, &count) && parent != root)
+    frame = std::to_string(parent);
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return frame;
+}
+
+std::string kill_client(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  XKillClient(display, std::stoul(window));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return {};
+}
+
 std::string resize_window(const std::string& window, int width, int height) {
   if (run({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
           .status != 0)

@@ -58,6 +58,13 @@ std::string close_window(const std::string& window);
 
 // Destroys the window from outside, as `xdotool windowclose` does.
 std::string destroy_window(const std::string& window);
+// Destroys the window from outside through its parent: reparented into a window of the
+// test's own, which is then destroyed.
+std::string destroy_through_parent(const std::string& window);
+// The window manager's frame around the window: its parent, as the X server holds it.
+std::string frame_of(const std::string& window);
+// Closes the connection of the window's client from outside, as xkill does (XKillClient).
+std::string kill_client(const std::string& window);
 // Resizes the window from outside to `width` x `height`.
 std::string resize_window(const std::string& window, int width, int height);
 // The window's size as the X server holds it; nothing when it cannot be read.

@@ -14,7 +14,7 @@
 #include "console/platform/sdl/window_icon.hpp"
 #include "console/platform/sdl/window_id.hpp"
 #include "console/platform/sdl/x11_errors.hpp"
-#include "console/platform/sdl/x11_window_name.hpp"
+#include "console/platform/sdl/x11_window.hpp"
 #include "console/window_base.hpp"
 #include "console/window_opening.hpp"
 
@@ -63,7 +63,7 @@ class Window final : public WindowBase {
 
   void close() override {
     if (!window_) return;
-    SDL_DestroyWindow(window_);
+    destroy_without_waiting(window_);
     window_ = nullptr;
   }
 
@@ -116,6 +116,8 @@ class Window final : public WindowBase {
     const int width = static_cast<int>(std::ceil(picture_width * *scale / density));
     const int height = static_cast<int>(std::ceil(picture_height * *scale / density));
     SDL_SetWindowSize(window_, width, height);
+    placed_width_ = picture_width * *scale;
+    placed_height_ = picture_height * *scale;
     // Smaller, the window would crop the screen.
     SDL_SetWindowMinimumSize(window_, static_cast<int>(std::ceil(picture_width / density)),
                              static_cast<int>(std::ceil(picture_height / density)));
@@ -249,14 +251,14 @@ class Window final : public WindowBase {
     }
   }
 
-  // The window's surface at its present size. A size whose surface does not fit in memory
-  // goes back to the last size that was drawn, where the screen stays centred at its scale;
-  // until that takes effect nothing is drawn.
+  // The window's surface at its present size. A size whose surface does not fit in memory, or
+  // one larger than drawable_size_allowed says, goes back to the last size that was drawn,
+  // where the screen stays centred at its scale; until that takes effect nothing is drawn.
   SDL_Surface* drawable_surface() {
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(window_, &width, &height);
     SDL_Surface* surface =
-        surface_size_countable(width, height) ? SDL_GetWindowSurface(window_) : nullptr;
+        drawable_size_allowed(width, height) ? SDL_GetWindowSurface(window_) : nullptr;
     if (surface) {
       SDL_GetWindowSize(window_, &drawn_width_, &drawn_height_);  // in the desktop's units
       return surface;
@@ -265,6 +267,24 @@ class Window final : public WindowBase {
       throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
     SDL_SetWindowSize(window_, drawn_width_, drawn_height_);
     return nullptr;
+  }
+
+  // The window's surface covers all of it, black and all: a window made larger from outside
+  // than every display together shows (and than the scale asked for needs) would hold memory
+  // for pixels that no one sees, a gigabyte at 16384 x 16384.
+  bool drawable_size_allowed(int width, int height) const {
+    if (!surface_size_countable(width, height)) return false;
+    SDL_Rect displays{};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&displays, &bounds, &displays);
+    }
+    int desktop_width = 0, desktop_height = 0;
+    SDL_GetWindowSize(window_, &desktop_width, &desktop_height);
+    // The displays' bounds are in the desktop's units.
+    const double density = desktop_width > 0 ? double(width) / desktop_width : 1.0;
+    return width <= std::max(static_cast<int>(displays.w * density), placed_width_) &&
+           height <= std::max(static_cast<int>(displays.h * density), placed_height_);
   }
 
   void copy_into(SDL_Surface* surface, PixelRect area) {
@@ -288,8 +308,9 @@ class Window final : public WindowBase {
   SDL_Window* window_ = nullptr;
   Uint32 id_ = 0;
   int drawn_width_ = 0, drawn_height_ = 0;
-  std::optional<int> chosen_scale_;  // on the command line
-  bool frame_pending_ = false;       // until the window is placed counting its frame
+  int placed_width_ = 0, placed_height_ = 0;  // in drawable pixels, at the scale it was placed at
+  std::optional<int> chosen_scale_;           // on the command line
+  bool frame_pending_ = false;                // until the window is placed counting its frame
   // The widened area in a surface of another pixel format, before its conversion.
   std::vector<Pixel> converted_;
 };
