@@ -376,6 +376,20 @@ TEST_F(WineWindow, F11AndAltEnterSwitchFullscreenAndBack) {
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 }
 
+// The window destroyed from outside (taken as the child of another program's window, which
+// that program then destroys) and the end of the session each end kuimaru.exe as a close does,
+// with exit 0.
+TEST_F(WineWindow, AWindowDestroyedFromOutsideOrTheSessionsEndIsAClose) {
+  for (const char* outside : {"reparent", "end-session"}) {
+    SCOPED_TRACE(outside);
+    WindowRun program(window_run(), {"--scale", "1"});
+    ASSERT_TRUE(start_to_main_menu(program));
+    const testing::Ran acted = testing::run({KUIMARU_WINE, KUIMARU_OUTSIDE_PROGRAM, outside});
+    EXPECT_EQ(acted.status, 0) << acted.output;
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+}
+
 // A left click on a key cap that the screen shows is a press of its key, taken as the
 // keyboard's press is, in the window at scale 1 and fullscreen (twice the size, 80 rows of
 // black above); anywhere else a click is nothing.

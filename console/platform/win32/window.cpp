@@ -266,6 +266,20 @@ class Window final : public WindowBase {
         // The program ends on its own terms; the window goes with it.
         close_requested();
         return 0;
+      case WM_DESTROY:
+        // Destroyed from outside (through a parent that another program made the window's),
+        // not by close(): the program ends as at a close.
+        if (window_) {
+          window_ = nullptr;
+          close_requested();
+        }
+        return 0;
+      case WM_QUERYENDSESSION:
+        return TRUE;
+      case WM_ENDSESSION:
+        // The session ends: the program ends as at a close.
+        if (w) close_requested();
+        return 0;
       case WM_LBUTTONDOWN:
         // A touch comes as a left click too.
         fit_scaling(handle);
@@ -361,23 +375,29 @@ class Window final : public WindowBase {
     InvalidateRect(window_, nullptr, FALSE);
   }
 
-  // Copies client pixels `part`, all inside the scaled screen, from the kept screen.
+  // Copies client pixels `part`, all inside the scaled screen, from the kept screen, a band of
+  // rows at a time: the pixels held are a band's, however large the window is made.
   void draw_scaled(HDC device, const RECT& part) {
-    const int width = part.right - part.left, height = part.bottom - part.top;
-    scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    scaling().draw(frame(), {part.left, part.top, part.right, part.bottom},
-                   reinterpret_cast<std::byte*>(scaled_.data()),
-                   std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)});
-    BITMAPINFO bitmap{};
-    bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-    bitmap.bmiHeader.biWidth = width;
-    bitmap.bmiHeader.biHeight = -height;  // top row first
-    bitmap.bmiHeader.biPlanes = 1;
-    bitmap.bmiHeader.biBitCount = 32;  // 0x00RRGGBB words are a 32-bit DIB's layout
-    bitmap.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(device, part.left, part.top, static_cast<DWORD>(width),
-                      static_cast<DWORD>(height), 0, 0, 0, static_cast<UINT>(height),
-                      scaled_.data(), &bitmap, DIB_RGB_COLORS);
+    constexpr int band_pixels = 1 << 20;
+    const int width = part.right - part.left;
+    const int band_rows = std::max(1, band_pixels / std::max(width, 1));
+    for (int top = part.top; top < part.bottom; top += band_rows) {
+      const int height = std::min<int>(band_rows, part.bottom - top);
+      scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+      scaling().draw(frame(), {part.left, top, part.right, top + height},
+                     reinterpret_cast<std::byte*>(scaled_.data()),
+                     std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)});
+      BITMAPINFO bitmap{};
+      bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+      bitmap.bmiHeader.biWidth = width;
+      bitmap.bmiHeader.biHeight = -height;  // top row first
+      bitmap.bmiHeader.biPlanes = 1;
+      bitmap.bmiHeader.biBitCount = 32;  // 0x00RRGGBB words are a 32-bit DIB's layout
+      bitmap.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(device, part.left, top, static_cast<DWORD>(width),
+                        static_cast<DWORD>(height), 0, 0, 0, static_cast<UINT>(height),
+                        scaled_.data(), &bitmap, DIB_RGB_COLORS);
+    }
   }
 
   WakeEvent end_event_;
