@@ -239,5 +239,28 @@ TEST(WindowOnADesktop, AClickFullscreenFindsTheKeyCapThroughTheSharpScaling) {
   EXPECT_EQ(keys, (std::vector<int>{1, 5, 3, 2}));
 }
 
+// With another window in front, the click that brings the console's window forward is a
+// click on its key cap too.
+TEST(WindowOnADesktop, TheClickThatBringsTheWindowForwardPressesTheCap) {
+  Desktop desktop(1280, 1024);
+  auto console = desktop.open({1});
+  ASSERT_TRUE(console);
+  ASSERT_TRUE(desktop.await_framed(*console, picture_width, picture_height));
+  testing::render(*console, menu::key_cap(2));
+  console->key_caps_drawn({{menu::key_cap_area(2), 3}});
+  console->show();
+  const testing::OtherWindow other(1000, 0, 200, 100);
+  ASSERT_TRUE(testing::wait_until([&] { return other.focused(); })) << "the other window";
+  const console::PixelRect cap = menu::key_cap_area(2);
+  ASSERT_EQ(testing::click(desktop.id, (cap.x0 + cap.x1) / 2, (cap.y0 + cap.y1) / 2), "");
+  std::optional<int> key;
+  testing::wait_until([&] {
+    key = console->take_press();
+    return key.has_value();
+  });
+  EXPECT_EQ(key, 3);
+  EXPECT_FALSE(other.focused()) << "the click left the other window in front";
+}
+
 }  // namespace
 }  // namespace kuimaru::console

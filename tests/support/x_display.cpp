@@ -385,6 +385,36 @@ std::string legacy_window_name(const std::string& window) {
   return decoded;
 }
 
+struct OtherWindow::Connection {
+  Display* display = nullptr;
+  ::Window window = 0;
+};
+
+OtherWindow::OtherWindow(int x, int y, int width, int height)
+    : connection_(std::make_unique<Connection>()) {
+  Display* display = connection_->display = XOpenDisplay(nullptr);
+  if (!display) return;
+  connection_->window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0);
+  XMapWindow(display, connection_->window);
+  XSync(display, False);
+}
+
+OtherWindow::~OtherWindow() {
+  if (!connection_->display) return;
+  XDestroyWindow(connection_->display, connection_->window);
+  XCloseDisplay(connection_->display);
+}
+
+bool OtherWindow::focused() const {
+  if (!connection_->display) return false;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(connection_->display, &focus, &revert);
+  return focus == connection_->window;
+}
+
 XServer::XServer(int width, int height, WindowManager manager) {
   const char* display = std::getenv("DISPLAY");
   saved_display_ = display ? std::optional<std::string>(display) : std::nullopt;

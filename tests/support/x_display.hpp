@@ -77,6 +77,23 @@ std::string legacy_window_name(const std::string& window);
 // root's _NET_WORKAREA and the windows' _NET_FRAME_EXTENTS, and honours size hints.
 enum class WindowManager { Absent, Openbox };
 
+// A plain window of the test's own at (x, y) of the screen, mapped while it lasts, on a
+// connection of its own; a window manager gives it the keyboard when it maps.
+class OtherWindow {
+ public:
+  OtherWindow(int x, int y, int width, int height);
+  ~OtherWindow();
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+
+  // Whether it has the keyboard now.
+  bool focused() const;
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+};
+
 // An X server of its own, one screen of `width` x `height`, that DISPLAY names while it lasts;
 // DISPLAY is as it was again when it goes.
 class XServer {
