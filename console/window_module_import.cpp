@@ -76,7 +76,7 @@ class ModuleWindow final : public Backend {
 
 std::string window_table_fault(const kuimaru_window_table& table, const std::string& module,
                                const char* kuimaru_version) {
-  const std::string not_ours = module + " is not the window module of kuimaru " + kuimaru_version;
+  std::string not_ours = module + " is not the window module of kuimaru " + kuimaru_version;
   // The head first, whose layout every version keeps.
   if (table.version != window_table_version) return not_ours;
   if (table.size != sizeof(kuimaru_window_table) || !table.kuimaru_version)

@@ -256,6 +256,17 @@ TEST(WindowLayout, AWindowPixelMapsBackToTheScreenPixelItShows) {
   }
 }
 
+// The screen black but for one white column (`across`) or row at `line`.
+std::vector<Pixel> white_line(bool across, int line) {
+  std::vector<Pixel> screen(std::size_t{picture_width} * picture_height, 0);
+  for (int y = 0; y < picture_height; ++y) {
+    for (int x = 0; x < picture_width; ++x) {
+      if ((across ? x : y) == line) screen[std::size_t(y) * picture_width + x] = 0xFFFFFF;
+    }
+  }
+  return screen;
+}
+
 // Sharply filled, a window pixel maps to the screen pixel that weighs most in its colour, across
 // and down alike: a white column (or row) on black shows at least half white wherever a click
 // finds it, and more than half nowhere else.
@@ -265,26 +276,16 @@ TEST(SharpScaling, AWindowPixelMapsBackToTheScreenPixelThatWeighsMostInIt) {
   for (const bool across : {true, false}) {
     for (const int line : {0, 55, 216, 431}) {
       SCOPED_TRACE((across ? "column " : "row ") + std::to_string(line));
-      std::vector<Pixel> screen(std::size_t{picture_width} * picture_height, 0);
-      for (int y = 0; y < picture_height; ++y) {
-        for (int x = 0; x < picture_width; ++x) {
-          if ((across ? x : y) == line) screen[std::size_t(y) * picture_width + x] = 0xFFFFFF;
-        }
-      }
-      const std::vector<Pixel> window = sharp(screen, fill);
+      const std::vector<Pixel> window = sharp(white_line(across, line), fill);
       int found = 0;
-      for (int y = 0; y < fill.height; ++y) {
-        for (int x = 0; x < fill.width; ++x) {
-          const unsigned blue = window[std::size_t(y) * fill.width + x] & 0xFF;
-          const auto point = scaling.screen_point(fill.x + x, fill.y + y);
-          ASSERT_TRUE(point);
-          if ((across ? point->x : point->y) == line) {
-            ++found;
-            ASSERT_GE(blue, 0x80u) << x << ", " << y;
-          } else {
-            ASSERT_LE(blue, 0x80u) << x << ", " << y;
-          }
-        }
+      for (std::size_t i = 0; i < window.size(); ++i) {
+        const int x = static_cast<int>(i) % fill.width, y = static_cast<int>(i) / fill.width;
+        const auto point = scaling.screen_point(fill.x + x, fill.y + y);
+        ASSERT_TRUE(point);
+        const bool mapped = (across ? point->x : point->y) == line;
+        found += mapped ? 1 : 0;
+        const unsigned blue = window[i] & 0xFF;
+        ASSERT_TRUE(mapped ? blue >= 0x80 : blue <= 0x80) << x << ", " << y << ": " << blue;
       }
       EXPECT_GE(found, 1);
     }
