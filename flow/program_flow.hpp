@@ -7,8 +7,9 @@
 //
 // The activities only say what happens, as steps; the flow alone acts on them. A step is a
 // console operation, a change of a key binding, the start of another program, or a mark: a
-// state entered, the bounds of a sequence that runs to its end once begun, or key caps drawn. What a press
-// does is decided by `dispatch` from the state, the keys armed and the activity in progress.
+// state entered, the bounds of a sequence that runs to its end once begun, or key caps drawn.
+// What a press does is decided by `dispatch` from the state, the keys armed and the activity in
+// progress.
 
 #include <functional>
 #include <optional>
