@@ -26,12 +26,12 @@ static int reparent_and_destroy(HWND window) {
 
 static int end_session(HWND window) {
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
-                           5000, &answer) ||
+  if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                           &answer) ||
       !answer)
     return 1;
-  return SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
-                             5000, &answer)
+  return SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                             &answer)
              ? 0
              : 1;
 }
