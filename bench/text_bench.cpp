@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "console/composition.hpp"
 #include "console/picture.hpp"
-#include "console/screen.hpp"
 #include "console/text_layer.hpp"
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
+#include "console/composition.hpp"
 #include "console/console.hpp"
 #include "console/window.hpp"
 
@@ -34,8 +36,9 @@ void show_repeatedly(benchmark::State& state, PixelRect damage) {
     state.SkipWithError(window.error.c_str());
     return;
   }
-  const Console& screen = drawn_screen();
-  for (auto _ : state) window.backend->show(screen.picture(), screen.text(), damage);
+  const Console& drawn = drawn_screen();
+  const std::vector<Pixel> screen = composite(drawn.picture(), drawn.text());
+  for (auto _ : state) window.backend->show(screen.data(), damage);
   const auto area = static_cast<std::int64_t>(damage.x1 - damage.x0) * (damage.y1 - damage.y0);
   state.SetItemsProcessed(state.iterations() * area * state.range(0) * state.range(0));
   state.SetLabel("items: window pixels");

@@ -141,7 +141,6 @@ constexpr TextStyle prompt_style{palette::paint, 0};
 
 constexpr int first_caption_column = 2;
 constexpr int caption_pitch = 11;  // text columns from one key cap to the next
-constexpr int key_caps = 5;
 
 const CategoryTransitionRow& transition_row(int k) {
   return category_transition_table.at(static_cast<std::size_t>(k - 1));
@@ -234,8 +233,8 @@ Operations category_transition(int k) {
 
   texts.text_at(0, menu::key_bar_row, console::blanks(row.blank_run));
   texts.restate(console::key_style);
-  for (int i = 0; i < key_caps; ++i) console::append(out, menu::key_cap(i));
-  for (int i = 0; i < key_caps; ++i) {
+  for (int i = 0; i < key_bar_caps; ++i) console::append(out, menu::key_cap(i));
+  for (int i = 0; i < key_bar_caps; ++i) {
     texts.text_at(first_caption_column + caption_pitch * i, menu::key_bar_row,
                   row.key_bar_captions[static_cast<std::size_t>(i)]);
   }

@@ -7,11 +7,23 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <variant>
 
-#include "console/picture.hpp"
-#include "console/text_layer.hpp"
+#include "console/pixel_rect.hpp"
+#include "console/rgb.hpp"
 
 namespace kuimaru::console {
+
+// A press of F1 to F5 (`key` 1 to 5) on the keyboard.
+struct FunctionKey {
+  int key = 0;
+  friend constexpr bool operator==(const FunctionKey&, const FunctionKey&) = default;
+};
+
+// What a backend reports: a key press, or a click or a touch at a point of the screen (the
+// window's scaling undone), which the console turns into the press of the key cap shown
+// there, or into nothing.
+using Input = std::variant<FunctionKey, ScreenPoint>;
 
 class Backend {
  public:
@@ -20,16 +32,20 @@ class Backend {
   // Milliseconds since the console started: real in the window, virtual headless.
   virtual double now_ms() const = 0;
 
-  // Makes the screen visible as drawn; `damage` is what changed since the last show.
-  virtual void show(const Picture& picture, const TextLayer& text, PixelRect damage) = 0;
+  // Whether show() looks at the screen at all, the same through the backend's life; the console
+  // composes it only for a backend that does.
+  virtual bool needs_screen() const { return true; }
+  // Makes the screen visible as the console composed it: `screen` is its 640 x 432 pixels,
+  // row-major, and `damage` what changed since the last show.
+  virtual void show(const Pixel* screen, PixelRect damage) = 0;
 
-  // Handles the window's events without waiting; presses of F1 to F5 (1 to 5) are appended.
-  virtual void poll(std::deque<int>& presses) = 0;
+  // Handles the window's events without waiting; the inputs they bring are appended.
+  virtual void poll(std::deque<Input>& inputs) = 0;
 
   // Handles the window's events until `deadline_ms` (for ever when empty), returning early
-  // once a press has been appended or the window is closed. Headless, the virtual clock
+  // once an input has been appended or the window is closed. Headless, the virtual clock
   // simply moves to the deadline.
-  virtual void wait(std::optional<double> deadline_ms, std::deque<int>& presses) = 0;
+  virtual void wait(std::optional<double> deadline_ms, std::deque<Input>& inputs) = 0;
 
   // The user closed the window, or the program was asked to end from outside.
   virtual bool closed() const = 0;

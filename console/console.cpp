@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
+#include "console/blank_screen.hpp"
+#include "console/composition.hpp"
 #include "console/program_start.hpp"
 #include "console/screen.hpp"
 
@@ -27,16 +30,21 @@ struct Console::Performer {
   ConsoleState& state = console.state_;
   Picture& picture = console.picture_;
 
-  // The coordinate window maps logical coordinates linearly onto the picture's pixels.
+  // The coordinate window maps logical coordinates linearly onto the picture's pixels. The
+  // whole picture's window maps every coordinate onto itself, exactly (x * 639 / 639 is x in
+  // double precision for every single-precision x), and is taken as it is.
   Real map_x(Real x) const {
+    if (console.pixel_coordinates_) return x;
     const auto& w = state.coordinate_window;
     return static_cast<Real>((double{x} - w.x1) * (picture_width - 1) / (double{w.x2} - w.x1));
   }
   Real map_y(Real y) const {
+    if (console.pixel_coordinates_) return y;
     const auto& w = state.coordinate_window;
     return static_cast<Real>((double{y} - w.y1) * (picture_height - 1) / (double{w.y2} - w.y1));
   }
   Real map_radius(Real r) const {
+    if (console.pixel_coordinates_) return r;
     const auto& w = state.coordinate_window;
     return static_cast<Real>(double{r} * (picture_width - 1) / (double{w.x2} - w.x1));
   }
@@ -69,6 +77,8 @@ struct Console::Performer {
       throw std::invalid_argument("coordinate window has no area");
     }
     state.coordinate_window = o;
+    console.pixel_coordinates_ =
+        o.x1 == 0 && o.y1 == 0 && o.x2 == picture_width - 1 && o.y2 == picture_height - 1;
   }
   void operator()(const Locate& o) {
     check_range(o.column, 0, text_columns - 1, "text column");
@@ -127,7 +137,9 @@ struct Console::Performer {
 };
 
 Console::Console(std::unique_ptr<Backend> backend, ConsoleOptions options)
-    : backend_(std::move(backend)), options_(std::move(options)) {}
+    : backend_(std::move(backend)),
+      options_(std::move(options)),
+      screen_(backend_->needs_screen() ? blank_screen() : std::vector<Pixel>{}) {}
 
 Console::Console() : Console(make_headless_backend()) {}
 
@@ -135,7 +147,16 @@ Console::~Console() = default;
 
 void Console::perform(const Operation& operation) {
   std::visit(Performer{*this}, operation);
+  // Only graphics drawn while caps stand can take one away.
+  if (key_caps_.any_drawn()) note_drawing();
   show_if_due();
+}
+
+void Console::note_drawing() {
+  const PixelRect drawn = picture_.take_damage();
+  if (drawn.empty()) return;
+  drawn_.include(drawn);
+  key_caps_.drawn_over(drawn);
 }
 
 StartOutcome Console::start(const StartProgram& program) {
@@ -159,14 +180,26 @@ void Console::pause(int units) {
   for (bool waited = false; !closed(); waited = true) {
     if (wakes_ && std::any_of(presses_.begin(), presses_.end(), wakes_)) break;
     if (waited && now_ms() >= deadline) break;
-    backend_->wait(deadline, presses_);
+    backend_->wait(deadline, inputs_);
+    take_inputs();
   }
   // Nothing was drawn while paused: what shows is still the whole picture.
   last_show_ms_ = now_ms();
 }
 
+void Console::take_inputs() {
+  for (; !inputs_.empty(); inputs_.pop_front()) {
+    if (const auto* press = std::get_if<FunctionKey>(&inputs_.front())) {
+      presses_.push_back(press->key);
+    } else if (const auto key = key_caps_.key_at(std::get<ScreenPoint>(inputs_.front()))) {
+      presses_.push_back(*key);
+    }
+  }
+}
+
 std::optional<int> Console::take_press() {
-  backend_->poll(presses_);
+  backend_->poll(inputs_);
+  if (!inputs_.empty()) take_inputs();
   if (presses_.empty()) return std::nullopt;
   int key = presses_.front();
   presses_.pop_front();
@@ -180,12 +213,20 @@ void Console::press(int key) {
 
 bool Console::wait_for_press() {
   show();
-  backend_->poll(presses_);
+  backend_->poll(inputs_);
+  take_inputs();
   while (presses_.empty() && !closed()) {
     if (!backend_->can_wait_for_input()) return false;
-    backend_->wait(std::nullopt, presses_);
+    backend_->wait(std::nullopt, inputs_);
+    take_inputs();
   }
   return !presses_.empty();
+}
+
+void Console::key_caps_drawn(std::vector<KeyCapArea> caps) {
+  // The caps' own drawing is looked at first: it is not drawn over them.
+  note_drawing();
+  key_caps_.drawn(std::move(caps));
 }
 
 void Console::set_wake_check(std::function<bool(int)> wakes) {
@@ -197,9 +238,12 @@ void Console::set_after_show_and_before_start(std::function<void()> hook) {
 }
 
 void Console::show() {
-  PixelRect damage = picture_.take_damage();
+  PixelRect damage = std::exchange(drawn_, {});
+  damage.include(picture_.take_damage());
   damage.include(text_.take_damage());
-  backend_->show(picture_, text_, damage);
+  key_caps_.shown();
+  if (!screen_.empty()) compose(picture_, text_, damage, screen_.data());
+  backend_->show(screen_.data(), damage);
   last_show_ms_ = now_ms();
   // In the window every wait follows a show. Headless nothing waits for real, and the hook
   // is left for the end.

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/backend.hpp"
+#include "console/key_caps.hpp"
 #include "console/operation.hpp"
 #include "console/picture.hpp"
 #include "console/program_start.hpp"
@@ -85,6 +87,11 @@ class Console {
   std::optional<int> take_press();
   // A press of F1 to F5 (1 to 5) arrives now, as if from the keyboard.
   void press(int key);
+  // The key caps `caps` have just been drawn: from the next show on, a click or a touch on one
+  // is a press of its key, until graphics are drawn over it.
+  void key_caps_drawn(std::vector<KeyCapArea> caps);
+  // The key that a click or a touch at `point` presses now, if a cap shows there.
+  std::optional<int> key_at(ScreenPoint point) const { return key_caps_.key_at(point); }
   // Blocks until a press is pending or the window is closed. Returns false at once, headless,
   // when none is pending: there nothing else could ever arrive.
   bool wait_for_press();
@@ -116,13 +123,24 @@ class Console {
   Rgb colour(int index) const;
   void pause(int units);
   void show_if_due();
+  // The picture's damage since the last look, which takes away the key caps it reaches.
+  void note_drawing();
+  // Turns the inputs the backend brought into presses.
+  void take_inputs();
 
   std::unique_ptr<Backend> backend_;
   ConsoleOptions options_;
   Picture picture_;
   TextLayer text_;
+  // The screen as last handed to the backend, composed where it changed; none for a backend
+  // that does not look at it.
+  std::vector<Pixel> screen_;
   ConsoleState state_;
+  std::deque<Input> inputs_;
   std::deque<int> presses_;
+  KeyCaps key_caps_;
+  PixelRect drawn_;                // of the picture, since the last show
+  bool pixel_coordinates_ = true;  // the coordinate window is the whole picture's
   std::function<bool(int)> wakes_;
   std::function<void()> after_show_and_before_start_;
   double last_show_ms_ = 0;

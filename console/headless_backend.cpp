@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "console/backend.hpp"
 #include "console/end_signals.hpp"
@@ -20,19 +21,24 @@ class HeadlessBackend final : public Backend {
   }
 
   double now_ms() const override { return clock_ms_; }
-  void show(const Picture& picture, const TextLayer& text, PixelRect) override {
+  // Without a frame folder the screen goes nowhere, and is not even composed.
+  bool needs_screen() const override { return frame_folder_.has_value(); }
+  void show(const Pixel* screen, PixelRect) override {
     if (!frame_folder_) return;
     char name[64];
     std::snprintf(name, sizeof name, "%06d-%08lld.png", ++frames_,
                   static_cast<long long>(std::floor(clock_ms_)));
     // A link at a frame's name is refused: the frames go nowhere but into their folder.
     const std::filesystem::path file = *frame_folder_ / name;
-    write_whole_file(file,
-                     encode_png(file, {picture_width, picture_height, composite(picture, text)}),
-                     LinkAtFile::Refuse);
+    write_whole_file(
+        file,
+        encode_png(file, {picture_width, picture_height,
+                          std::vector<Pixel>(
+                              screen, screen + std::size_t{picture_width} * picture_height)}),
+        LinkAtFile::Refuse);
   }
-  void poll(std::deque<int>&) override {}
-  void wait(std::optional<double> deadline_ms, std::deque<int>&) override {
+  void poll(std::deque<Input>&) override {}
+  void wait(std::optional<double> deadline_ms, std::deque<Input>&) override {
     if (deadline_ms) clock_ms_ = std::max(clock_ms_, *deadline_ms);
   }
   bool closed() const override { return end_signals_ && end_signals_->requested(); }

@@ -1,28 +1,15 @@
 #pragma once
 
-// The screen as the user sees it: the picture with the glyph pixels of the text layer over it.
+// Images and their PNG files: shots, recorded frames, icons, captured windows.
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
-#include "console/picture.hpp"
-#include "console/text_layer.hpp"
+#include "console/operation.hpp"
+#include "console/rgb.hpp"
 
 namespace kuimaru::console {
-
-// Writes the composited pixels of `rect` into `out`, a 640 x 432 row-major buffer.
-void compose(const Picture& picture, const TextLayer& text, PixelRect rect, Pixel* out);
-
-// One composited pixel.
-Rgb screen_pixel(const Picture& picture, const TextLayer& text, int x, int y);
-
-// The whole composited screen, 640 x 432 row-major.
-std::vector<Pixel> composite(const Picture& picture, const TextLayer& text);
-
-// The screen of a console that has drawn nothing yet, what a window shows before its first
-// picture: made without drawing a picture.
-std::vector<Pixel> blank_screen();
 
 // An image of any size: a window as captured, an icon, a frame of an animation.
 struct Image {

@@ -88,6 +88,16 @@ std::pair<int, int> taps_reaching(const std::vector<SharpScaling::Tap>& taps, in
 
 }  // namespace
 
+void copy_screen_area(const Pixel* from, PixelRect area, Pixel* to) {
+  const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, picture_width);
+  const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1, picture_height);
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) {
+    const std::ptrdiff_t row = std::ptrdiff_t{y} * picture_width;
+    std::copy(from + row + x0, from + row + x1, to + row + x0);
+  }
+}
+
 int fitting_scale(int width, int height) {
   return std::max(1, std::min(width / picture_width, height / picture_height));
 }
@@ -109,6 +119,17 @@ PixelRect window_area(const Layout& layout, PixelRect damage, int width, int hei
   const int s = layout.scale;
   return {std::max(layout.x + damage.x0 * s, 0), std::max(layout.y + damage.y0 * s, 0),
           std::min(layout.x + damage.x1 * s, width), std::min(layout.y + damage.y1 * s, height)};
+}
+
+std::optional<ScreenPoint> screen_point(const Layout& layout, int x, int y) {
+  if (x < layout.x || y < layout.y) return std::nullopt;
+  const ScreenPoint point{(x - layout.x) / layout.scale, (y - layout.y) / layout.scale};
+  if (point.x >= picture_width || point.y >= picture_height) return std::nullopt;
+  return point;
+}
+
+int centred_start(int start, int length, int size) {
+  return std::max(start, start + (length - size) / 2);
 }
 
 int framed_fitting_scale(int usable_width, int usable_height, int frame_width, int frame_height) {
@@ -150,6 +171,14 @@ PixelRect SharpScaling::window_area(PixelRect damage, int width, int height) con
   const auto [y0, y1] = taps_reaching(rows_, damage.y0, damage.y1);
   return {std::max(fill_.x + x0, 0), std::max(fill_.y + y0, 0), std::min(fill_.x + x1, width),
           std::min(fill_.y + y1, height)};
+}
+
+std::optional<ScreenPoint> SharpScaling::screen_point(int x, int y) const {
+  const std::int64_t across = x - fill_.x, down = y - fill_.y;
+  if (across < 0 || down < 0 || across >= fill_.width || down >= fill_.height) return std::nullopt;
+  // The centre of window pixel i lies (2i + 1) / 2 window pixels into the fill.
+  return ScreenPoint{static_cast<int>((2 * across + 1) * picture_width / (2 * fill_.width)),
+                     static_cast<int>((2 * down + 1) * picture_height / (2 * fill_.height))};
 }
 
 // Each pair of screen rows is mixed across once per run of window rows that take them alike;
@@ -196,8 +225,8 @@ void SharpScaling::draw(const Pixel* screen, PixelRect area, std::byte* target,
   }
 }
 
-void WindowScaling::fit(int width, int height, bool filling) {
-  if (width == width_ && height == height_ && filling == sharp_.has_value()) return;
+bool WindowScaling::fit(int width, int height, bool filling) {
+  if (width == width_ && height == height_ && filling == sharp_.has_value()) return false;
   width_ = width;
   height_ = height;
   layout_ = fitting_layout(width, height);
@@ -205,6 +234,7 @@ void WindowScaling::fit(int width, int height, bool filling) {
     sharp_.emplace(proportional_fill(width, height));
   else
     sharp_.reset();
+  return true;
 }
 
 std::array<PixelRect, 4> WindowScaling::borders() const {
@@ -218,6 +248,10 @@ std::array<PixelRect, 4> WindowScaling::borders() const {
 PixelRect WindowScaling::window_area(PixelRect damage) const {
   return sharp_ ? sharp_->window_area(damage, width_, height_)
                 : console::window_area(layout_, damage, width_, height_);
+}
+
+std::optional<ScreenPoint> WindowScaling::screen_point(int x, int y) const {
+  return sharp_ ? sharp_->screen_point(x, y) : console::screen_point(layout_, x, y);
 }
 
 void WindowScaling::draw(const Pixel* screen, PixelRect area, std::byte* target,

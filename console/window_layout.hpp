@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "console/operation.hpp"
 #include "console/pixel_rect.hpp"
-#include "console/screen.hpp"
+#include "console/rgb.hpp"
 
 namespace kuimaru::console {
+
+// Copies `area` of one 640 x 432 row-major screen into another.
+void copy_screen_area(const Pixel* from, PixelRect area, Pixel* to);
 
 // The largest whole factor, at least 1, at which the screen fits `width` x `height` pixels.
 int fitting_scale(int width, int height);
@@ -39,10 +43,17 @@ bool surface_size_countable(int width, int height);
 // The window pixels that `damage` of the screen covers, cut to the `width` x `height` window.
 PixelRect window_area(const Layout& layout, PixelRect damage, int width, int height);
 
+// The screen pixel that window pixel (x, y) shows; nothing outside the scaled screen.
+std::optional<ScreenPoint> screen_point(const Layout& layout, int x, int y);
+
 // Fills `area` of the window (inside the scaled screen) from `screen`, 640 x 432 row-major,
 // nearest neighbour: `target` is the area's top left pixel, rows `pitch` bytes apart.
 void widen_rows(const Pixel* screen, const Layout& layout, PixelRect area, std::byte* target,
                 std::ptrdiff_t pitch);
+
+// Where a window `size` long starts when it is centred on `length` from `start`: never before
+// `start`, so that its top left corner stays on the area when it does not fit.
+int centred_start(int start, int length, int size);
 
 // The largest whole factor whose window, `frame_width` x `frame_height` of frame around the
 // screen, fits `usable_width` x `usable_height`: at least 1.
@@ -90,6 +101,9 @@ class SharpScaling {
   // is the area's top left pixel, rows `pitch` bytes apart.
   void draw(const Pixel* screen, PixelRect area, std::byte* target, std::ptrdiff_t pitch) const;
 
+  // The screen pixel whose block holds window pixel (x, y)'s centre; nothing outside the fill.
+  std::optional<ScreenPoint> screen_point(int x, int y) const;
+
   // The two screen pixels a window pixel of a row or column mixes, and the second's weight
   // in 256ths.
   struct Tap {
@@ -108,8 +122,8 @@ class SharpScaling {
 // screen's proportions. Black lies around the screen either way.
 class WindowScaling {
  public:
-  // Takes the window's size and way; rebuilt only when either changed.
-  void fit(int width, int height, bool filling);
+  // Takes the window's size and way; rebuilt only when either changed, and says whether.
+  bool fit(int width, int height, bool filling);
 
   // The window pixels the scaled screen covers, cut to the window.
   PixelRect screen_area() const { return window_area({0, 0, picture_width, picture_height}); }
@@ -120,6 +134,9 @@ class WindowScaling {
   PixelRect window_area(PixelRect damage) const;
   // Fills `area` (inside screen_area()) from `screen`; `target` is its top left pixel.
   void draw(const Pixel* screen, PixelRect area, std::byte* target, std::ptrdiff_t pitch) const;
+  // The screen pixel shown at window pixel (x, y), the scaling undone; nothing on the black
+  // around the screen.
+  std::optional<ScreenPoint> screen_point(int x, int y) const;
 
  private:
   int width_ = -1, height_ = -1;

@@ -70,6 +70,7 @@ Steps main_menu() {
   co_yield module("menu_board", menu::menu_board());
   co_yield module("key_bar_caps", menu::key_bar_caps());
   co_yield entering_module(console::flow_module);
+  co_yield Step{KeyCapsDrawn{menu::category_count}};
   co_yield with_keys_held(arm_keys(main_menu_keys()));
   co_yield entering({Stage::MainMenuWaiting});
   co_yield module("key_bar_texts", menu::key_bar_texts());
@@ -92,6 +93,7 @@ Steps change_to_category_keys(int k) {
 Steps open_category(int k) {
   co_yield module("category_transition", category::category_transition(k));
   co_yield entering_module(console::flow_module);
+  co_yield Step{KeyCapsDrawn{category::key_bar_caps}};
   co_yield with_keys_held(change_to_category_keys(k));
   co_yield entering({Stage::CategoryWaiting, k});
   co_yield module("category_prompt", category::category_prompt(k));
@@ -207,12 +209,16 @@ void ProgramFlow::begin(const Action& action) {
 
 bool ProgramFlow::prepare() {
   for (prepared_ = steps_.next(); prepared_; prepared_ = steps_.next()) {
+    // Most steps are console operations.
+    if (std::holds_alternative<console::Operation>(*prepared_)) return true;
     if (const auto* mark = std::get_if<EnterState>(prepared_)) {
       enter(mark->state);
     } else if (const auto* module = std::get_if<EnterModule>(prepared_)) {
       statement_.begin(module->module);
     } else if (const auto* held = std::get_if<KeysHeld>(prepared_)) {
       activity_.keys_held = held->from_here;
+    } else if (const auto* caps = std::get_if<KeyCapsDrawn>(prepared_)) {
+      console_.key_caps_drawn(menu::key_cap_areas(caps->count));
     } else {
       return true;
     }
@@ -292,6 +298,7 @@ void ProgramFlow::perform(bool described) {
           [](const EnterState&) {},
           [](const EnterModule&) {},
           [](const KeysHeld&) {},
+          [](const KeyCapsDrawn&) {},
       },
       *prepared_);
   prepared_ = nullptr;

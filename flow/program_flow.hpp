@@ -7,9 +7,10 @@
 //
 // The activities only say what happens, as steps; the flow alone acts on them. A step is a
 // console operation, a change of a key binding, the start of another program, or a mark: a
-// state entered, a module's run begun, or the bounds of a sequence that holds the keys. Before
-// every step the flow counts it in the running statement, which a fault reports. What a press
-// does is decided by `dispatch` from the state, the keys armed and the activity in progress.
+// state entered, a module's run begun, the bounds of a sequence that holds the keys, or key caps
+// drawn. Before every step the flow counts it in the running statement, which a fault reports.
+// What a press does is decided by `dispatch` from the state, the keys armed and the activity in
+// progress.
 
 #include <functional>
 #include <optional>
@@ -56,9 +57,14 @@ struct EnterModule {
 struct KeysHeld {
   bool from_here;
 };
+// The key bar's caps 0 to count - 1 have just been drawn: a click or a touch on one presses
+// its key, as long as the screen shows it.
+struct KeyCapsDrawn {
+  int count;
+};
 
 using Step = std::variant<console::Operation, ArmKey, DisarmKey, StartStep, EnterState, EnterModule,
-                          KeysHeld>;
+                          KeysHeld, KeyCapsDrawn>;
 
 // What the flow does next.
 enum class Next {

@@ -24,6 +24,7 @@ constexpr Real cap_face_bottom = 429;
 constexpr Real screen_bottom = 431;
 constexpr Real right_edge_past_SP2 = 76;
 constexpr Real white_area_past_SP2 = 16;
+constexpr int bevel_lines = 3;
 
 constexpr int cap_face_colour = palette::yellow;
 constexpr int cap_white_area_colour = palette::white;
@@ -69,13 +70,26 @@ console::Operations key_cap(int i, Real SP1, Real SP2) {
   };
   // The bevel: below, each line one pixel further right; to the right, each one pixel lower,
   // all down to the screen's bottom row.
-  for (int j = 0; j < 3; ++j) {
+  for (int j = 0; j < bevel_lines; ++j) {
     out.push_back(Line{x0 + j, cap_face_bottom + j, x1, cap_face_bottom + j, cap_outline_colour});
   }
-  for (int j = 0; j < 3; ++j) {
+  for (int j = 0; j < bevel_lines; ++j) {
     out.push_back(Line{x1 + j, cap_top + j, x1 + j, screen_bottom, cap_outline_colour});
   }
   return out;
+}
+
+console::PixelRect key_cap_area(int i, Real SP1, Real SP2) {
+  const Real offset = cap_pitch * Real(i);
+  const Real right_bevel = SP2 + right_edge_past_SP2 + offset + (bevel_lines - 1);
+  return {static_cast<int>(SP1 + offset), static_cast<int>(cap_top),
+          static_cast<int>(right_bevel) + 1, static_cast<int>(screen_bottom) + 1};
+}
+
+std::vector<console::KeyCapArea> key_cap_areas(int count) {
+  std::vector<console::KeyCapArea> caps;
+  for (int i = 0; i < count; ++i) caps.push_back({key_cap_area(i), i + 1});
+  return caps;
 }
 
 console::Operations key_bar_caps() {

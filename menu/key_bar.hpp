@@ -2,6 +2,9 @@
 
 // The function-key bar along the bottom edge, the notice, the prompt and the eye twinkle.
 
+#include <vector>
+
+#include "console/key_caps.hpp"
 #include "console/operation.hpp"
 
 namespace kuimaru::menu {
@@ -15,6 +18,12 @@ inline constexpr int prompt_row = 22;
 // The KeyCap: one raised key cap i (the cap of F(i+1)) at pitch 88 from SP1, its width based on
 // SP2.
 console::Operations key_cap(int i, console::Real SP1 = 14, console::Real SP2 = 16);
+
+// The screen pixels that KeyCap i covers, its bevel included.
+console::PixelRect key_cap_area(int i, console::Real SP1 = 14, console::Real SP2 = 16);
+
+// Caps 0 to count - 1 as a click or a touch finds them: cap i presses F(i+1).
+std::vector<console::KeyCapArea> key_cap_areas(int count);
 
 // Piece 1: blanks over text row 23, then the key caps of F1 to F4, one for each category.
 console::Operations key_bar_caps();

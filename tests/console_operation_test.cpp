@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/operation.hpp"
 #include "console/operation_text.hpp"
 #include "console/text_style.hpp"
@@ -22,6 +23,28 @@ namespace {
 // read the litter (or, under the address sanitizer, fail).
 std::string heading(int k) {
   return "【カテゴリ" + std::to_string(k) + "の見出しを表示します】";
+}
+
+// The coordinate window maps its corners onto the picture's, linearly, radii with the x axis;
+// the whole picture's window, set again after another, maps every coordinate onto itself.
+TEST(CoordinateWindowOperation, MapsLogicalCoordinatesOntoThePicture) {
+  // clang-format off
+  const struct { CoordinateWindow window; Operation drawn; int x, y; } cases[] = {
+      {{0, 0, 639, 431},       FilledBox{10, 10, 10, 10, 0},    10,  10},
+      {{0, 0, 319.5f, 215.5f}, FilledBox{100, 100, 100, 100, 0}, 200, 200},
+      {{100, 100, 739, 531},   FilledBox{110, 110, 110, 110, 0}, 10,  10},
+      {{0, 0, 319.5f, 215.5f}, Disc{100, 100, 10, 0},           220, 200},
+      {{0, 0, 639, 431},       FilledBox{300.4f, 299.5f, 300.4f, 299.5f, 0}, 300, 300},
+  };
+  // clang-format on
+  Console console;
+  for (const auto& c : cases) {
+    console.perform(Clear{4});
+    console.perform(c.window);
+    console.perform(c.drawn);
+    EXPECT_EQ(console.picture().pixel(c.x, c.y), black) << c.x << ", " << c.y;
+    EXPECT_EQ(console.picture().pixel(c.x + 1, c.y), white) << c.x + 1 << ", " << c.y;
+  }
 }
 
 TEST(PrintOperation, KeepsACaptionMadeAtRunTime) {

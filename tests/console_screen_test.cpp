@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/blank_screen.hpp"
+#include "console/composition.hpp"
 #include "console/screen.hpp"
 #include "tests/support/test_support.hpp"
 

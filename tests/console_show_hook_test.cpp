@@ -21,14 +21,12 @@ class LoggingBackend final : public console::Backend {
  public:
   explicit LoggingBackend(std::vector<std::string>& log) : log_(log) {}
   double now_ms() const override { return clock_ms_; }
-  void show(const console::Picture&, const console::TextLayer&, console::PixelRect) override {
-    log_.push_back("show");
-  }
-  void poll(std::deque<int>&) override {}
-  void wait(std::optional<double>, std::deque<int>& presses) override {
+  void show(const console::Pixel*, console::PixelRect) override { log_.push_back("show"); }
+  void poll(std::deque<console::Input>&) override {}
+  void wait(std::optional<double>, std::deque<console::Input>& presses) override {
     log_.push_back("wait");
     clock_ms_ += 5;
-    if (++waits_ == 3) presses.push_back(2);
+    if (++waits_ == 3) presses.push_back(console::FunctionKey{2});
   }
   bool closed() const override { return false; }
   bool can_wait_for_input() const override { return true; }

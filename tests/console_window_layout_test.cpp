@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,13 @@ TEST(WindowLayout, AScaleThatDoesNotFitIsReducedToTheLargestThatDoes) {
             "largest that fits");
 }
 
+TEST(WindowLayout, ACentredWindowNeverStartsBeforeItsArea) {
+  EXPECT_EQ(centred_start(0, 1280, 640), 320);
+  EXPECT_EQ(centred_start(24, 1000, 641), 203);
+  EXPECT_EQ(centred_start(24, 600, 641), 24);
+  EXPECT_EQ(centred_start(-1280, 1280, 1282), -1280);
+}
+
 TEST(WindowLayout, TheFillKeepsTheScreensProportionsCentred) {
   // clang-format off
   const struct { int width, height; ScaledArea expected; } cases[] = {
@@ -223,6 +231,90 @@ std::vector<Pixel> sharp(const std::vector<Pixel>& screen, const ScaledArea& fil
   scaling.draw(screen.data(), {fill.x, fill.y, fill.x + fill.width, fill.y + fill.height},
                reinterpret_cast<std::byte*>(out.data()), std::ptrdiff_t{fill.width} * 4);
   return out;
+}
+
+// A click on the window finds the screen pixel drawn where it is, the scaling undone, and
+// nothing on the black around the screen.
+TEST(WindowLayout, AWindowPixelMapsBackToTheScreenPixelItShows) {
+  // clang-format off
+  const struct { int width, height, x, y; std::optional<ScreenPoint> expected; } cases[] = {
+      {640,  432,    0,   0, ScreenPoint{0, 0}},
+      {640,  432,  639, 431, ScreenPoint{639, 431}},
+      {1280, 1024,   0,  79, std::nullopt},  // scale 2, 80 rows of black above and below
+      {1280, 1024,   0,  80, ScreenPoint{0, 0}},
+      {1280, 1024, 109, 943, ScreenPoint{54, 431}},
+      {1280, 1024, 109, 944, std::nullopt},
+      {1000,  900, 179, 500, std::nullopt},  // scale 1 from x 180
+      {1000,  900, 180, 500, ScreenPoint{0, 266}},
+      {500,   300,   0,   0, ScreenPoint{70, 66}},  // smaller than the screen: cut on all sides
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    WindowScaling scaling;
+    scaling.fit(c.width, c.height, false);
+    EXPECT_EQ(scaling.screen_point(c.x, c.y), c.expected)
+        << c.width << " x " << c.height << " at " << c.x << ", " << c.y;
+  }
+  // Everywhere in a scaled window, whatever pixel is drawn is the one mapped to.
+  const std::vector<Pixel> screen = noise_screen(3);
+  for (const int scale : {1, 2, 3}) {
+    const int width = picture_width * scale + 7, height = picture_height * scale + 5;
+    WindowScaling scaling;
+    scaling.fit(width, height, false);
+    const PixelRect area = scaling.screen_area();
+    std::vector<Pixel> window(std::size_t(width) * std::size_t(height), 0);
+    scaling.draw(screen.data(), area,
+                 reinterpret_cast<std::byte*>(window.data() + area.y0 * width + area.x0),
+                 std::ptrdiff_t{width} * 4);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const auto point = scaling.screen_point(x, y);
+        ASSERT_EQ(point.has_value(), area.contains({x, y})) << x << ", " << y;
+        if (!point) continue;
+        ASSERT_EQ(window[std::size_t(y) * width + x],
+                  screen[std::size_t(point->y) * picture_width + point->x])
+            << "scale " << scale << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// The screen black but for one white column (`across`) or row at `line`.
+std::vector<Pixel> white_line(bool across, int line) {
+  std::vector<Pixel> screen(std::size_t{picture_width} * picture_height, 0);
+  for (int y = 0; y < picture_height; ++y) {
+    for (int x = 0; x < picture_width; ++x) {
+      if ((across ? x : y) == line) screen[std::size_t(y) * picture_width + x] = 0xFFFFFF;
+    }
+  }
+  return screen;
+}
+
+// Sharply filled, a window pixel maps to the screen pixel that weighs most in its colour, across
+// and down alike: a white column (or row) on black shows at least half white wherever a click
+// finds it, and more than half nowhere else.
+TEST(SharpScaling, AWindowPixelMapsBackToTheScreenPixelThatWeighsMostInIt) {
+  const ScaledArea fill = proportional_fill(1366, 768);
+  const SharpScaling scaling(fill);
+  for (const bool across : {true, false}) {
+    for (const int line : {0, 55, 216, 431}) {
+      SCOPED_TRACE((across ? "column " : "row ") + std::to_string(line));
+      const std::vector<Pixel> window = sharp(white_line(across, line), fill);
+      int found = 0;
+      for (std::size_t i = 0; i < window.size(); ++i) {
+        const int x = static_cast<int>(i) % fill.width, y = static_cast<int>(i) / fill.width;
+        const auto point = scaling.screen_point(fill.x + x, fill.y + y);
+        ASSERT_TRUE(point);
+        const bool mapped = (across ? point->x : point->y) == line;
+        found += mapped ? 1 : 0;
+        const unsigned blue = window[i] & 0xFF;
+        ASSERT_TRUE(mapped ? blue >= 0x80 : blue <= 0x80) << x << ", " << y << ": " << blue;
+      }
+      EXPECT_GE(found, 1);
+    }
+  }
+  EXPECT_EQ(scaling.screen_point(fill.x - 1, fill.y), std::nullopt);
+  EXPECT_EQ(scaling.screen_point(fill.x + fill.width, fill.y), std::nullopt);
 }
 
 TEST(SharpScaling, AtAWholeFactorItIsNearestNeighbourExactly) {

@@ -7,13 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "category/category_transition.hpp"
 #include "category/entry_actions.hpp"
+#include "console/composition.hpp"
 #include "console/operation_text.hpp"
-#include "console/screen.hpp"
 #include "menu/key_bar.hpp"
 #include "menu/menu_board.hpp"
 #include "opening/opening_screens.hpp"
@@ -205,6 +206,42 @@ TEST(ReturnSequence, TheMainMenuLooksAsOnTheFirstArrivalButForTheKeyBarLeftOver)
     }
     EXPECT_GT(differing, 0) << "category " << k;
     EXPECT_EQ(run.console().text().row_text(23, 52, 55), "  面") << "category " << k;
+  }
+}
+
+// Which key caps a click or a touch finds, in each state the screen stands in: the main
+// menu's four, a category's five, none in the opening, after the return's erase box or on the
+// closing screen; during a transition none that its outlines or erase boxes covered.
+TEST(KeyCapsOnTheScreen, AClickFindsTheCapsThatTheScreenShows) {
+  using Keys = std::vector<std::optional<int>>;
+  const Keys none(5, std::nullopt);
+  const std::string main_menu = "until MainMenuWaiting\n";
+  const std::string category_2 = main_menu + testing::into_category_prompted(2);
+  const std::string pressed_2 =
+      main_menu + "press F2\nuntil CategoryTransition 2\nafter \"wait 10\"\n";
+  // clang-format off
+  const struct { const char* what; std::string script; Keys keys; } cases[] = {
+      {"the opening",             "after \"wait 200\"\n",                             none},
+      {"the main menu",           main_menu + "after \"wait 10\"\n",                  {1, 2, 3, 4, std::nullopt}},
+      {"F2's cap pressed",        pressed_2,                                           {1, std::nullopt, 3, 4, std::nullopt}},
+      {"F2's sweep",              pressed_2 + "after \"wait 1\"\n",                   none},
+      {"category 2",              category_2,                                          {1, 2, 3, 4, 5}},
+      {"the return's erase box",  category_2 + "press F5\nuntil Returning\nsteps 1\n", none},
+      {"the main menu again",     category_2 + "press F5\nuntil MainMenuWaiting\n",   {1, 2, 3, 4, std::nullopt}},
+      {"the closing screen",      main_menu + testing::into_category_prompted(1) +
+                                  "press F4\nuntil Halted\n",                          none},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlowRun run;
+    run.run(c.script);
+    run.console().show();
+    for (int i = 0; i < 5; ++i) {
+      const console::PixelRect cap = menu::key_cap_area(i);
+      const console::ScreenPoint middle{(cap.x0 + cap.x1) / 2, (cap.y0 + cap.y1) / 2};
+      EXPECT_EQ(run.console().key_at(middle), c.keys[static_cast<std::size_t>(i)]) << "cap " << i;
+    }
   }
 }
 

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "category/entry_actions.hpp"
+#include "console/composition.hpp"
 #include "console/operation_text.hpp"
-#include "console/screen.hpp"
 #include "flow/flow_state.hpp"
 #include "flow/key_bindings.hpp"
 #include "flow/program_flow.hpp"

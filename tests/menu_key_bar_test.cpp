@@ -105,6 +105,25 @@ TEST_P(KeyCapPixels, WhiteAreaOutlineAndBevel) {
 INSTANTIATE_TEST_SUITE_P(Caps, KeyCapPixels, ::testing::ValuesIn(cap_columns),
                          [](const auto& info) { return "F" + std::to_string(info.param.i + 1); });
 
+// A click finds a cap wherever the cap has a pixel of its own: the area is the bounding box of
+// what KeyCap draws on an empty screen.
+TEST(KeyCap, ItsAreaIsWhereItsPixelsAre) {
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("cap " + std::to_string(i));
+    Screen s;
+    s.render(key_cap(i));
+    console::PixelRect drawn;
+    for (int y = 0; y < console::picture_height; ++y) {
+      for (int x = 0; x < console::picture_width; ++x) {
+        if (s.pixel(x, y) != console::white) drawn.include({x, y, x + 1, y + 1});
+      }
+    }
+    EXPECT_EQ(key_cap_area(i), drawn);
+  }
+  EXPECT_EQ(key_cap_areas(2),
+            (std::vector<console::KeyCapArea>{{key_cap_area(0), 1}, {key_cap_area(1), 2}}));
+}
+
 // ---- Piece 1: row 23 and the caps --------------------------------------------------------
 
 TEST(KeyBarCaps, BlanksRow23InTheBoardsStateThenColour0Mode4ThenCaps0To3) {

@@ -116,5 +116,57 @@ TEST(Libraries, WithoutItsModuleTheWindowDoesNotOpenAndSaysWhy) {
   fs::remove_all(folder);
 }
 
+// Only the module beside the program or in its lib/kuimaru/ is loaded: never one from the
+// current folder, nor one that LD_LIBRARY_PATH or a relative path would find.
+TEST(Libraries, AWindowModuleInTheCurrentFolderOrOnTheLibraryPathIsNotLoaded) {
+  const fs::path folder = testing::fresh_folder("libraries-module-elsewhere");
+  const fs::path bin = folder / "bin", current = folder / "current";
+  fs::create_directories(bin);
+  fs::create_directories(current / "lib" / "kuimaru");
+  fs::copy_file(testing::kuimaru_executable(), bin / "kuimaru");
+  const fs::path stand_in = fs::path(KUIMARU_STAND_IN_MODULES) / "NO_TABLE.so";
+  fs::copy_file(stand_in, current / "kuimaru-window.so");
+  fs::copy_file(stand_in, current / "lib" / "kuimaru" / "kuimaru-window.so");
+  const testing::Ran ran = testing::run(
+      {"/bin/sh", "-c",
+       "cd \"$1\" && LD_LIBRARY_PATH=.:lib/kuimaru:\"$1\" \"$0\" 2>&1; echo \"exit $?\"",
+       (bin / "kuimaru").string(), current.string()});
+  EXPECT_EQ(ran.output, "kuimaru: cannot open a window: the window module cannot be loaded: " +
+                            (folder / "lib/kuimaru/kuimaru-window.so").string() +
+                            ": cannot open shared object file: No such file or directory (kuimaru "
+                            "--headless runs without one)\nexit 1\n");
+  fs::remove_all(folder);
+}
+
+// A module that is not this build's (another version of the table's layout or of kuimaru, a
+// table cut short or without its functions, no table at all) is refused in one line, before
+// any window opens.
+TEST(Libraries, AWindowModuleNotOfThisBuildIsRefusedInOneLine) {
+  const std::string other = " is not the window module of kuimaru " KUIMARU_VERSION;
+  const std::string damaged = " has a damaged table of window functions";
+  // clang-format off
+  const struct { const char* stand_in; std::string says; } cases[] = {
+      {"ANOTHER_LAYOUT",  other},
+      {"ANOTHER_KUIMARU", other},
+      {"SHORTER",         damaged},
+      {"NO_FUNCTIONS",    damaged},
+      {"NO_TABLE",        " has no kuimaru_window_functions"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stand_in);
+    const fs::path folder = testing::fresh_folder(std::string("libraries-") + c.stand_in);
+    fs::copy_file(testing::kuimaru_executable(), folder / "kuimaru");
+    fs::copy_file(fs::path(KUIMARU_STAND_IN_MODULES) / (std::string(c.stand_in) + ".so"),
+                  folder / "kuimaru-window.so");
+    const testing::Ran ran = testing::run(
+        {"/bin/sh", "-c", "\"$0\" 2>&1; echo \"exit $?\"", (folder / "kuimaru").string()});
+    EXPECT_EQ(ran.output,
+              "kuimaru: cannot open a window: " + (folder / "kuimaru-window.so").string() + c.says +
+                  " (kuimaru --headless runs without one)\nexit 1\n");
+    fs::remove_all(folder);
+  }
+}
+
 }  // namespace
 }  // namespace kuimaru

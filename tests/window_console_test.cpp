@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/composition.hpp"
 #include "console/console.hpp"
 #include "console/platform/sdl/window_test_hooks.hpp"
-#include "console/screen.hpp"
 #include "console/window.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/x_display.hpp"

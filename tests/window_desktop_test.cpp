@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "console/composition.hpp"
 #include "console/console.hpp"
-#include "console/screen.hpp"
 #include "console/window.hpp"
 #include "console/window_layout.hpp"
+#include "menu/key_bar.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/x_display.hpp"
 
@@ -229,6 +231,71 @@ TEST(WindowOnADesktop, AScaleThatDoesNotFitIsReducedWithOneLine) {
   const std::string told = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(frame);
   EXPECT_EQ(told, reduced_scale_notice(2, 1) + "\n");
+}
+
+// Fullscreen on 1366 x 768 the screen fills 1137 x 768 from x 114, sharply scaled: a click is
+// mapped back through that scaling to the key cap it lands on. Clicks beside the caps bring
+// nothing; those on caps bring their keys, in order.
+TEST(WindowOnADesktop, AClickFullscreenFindsTheKeyCapThroughTheSharpScaling) {
+  constexpr int width = 1366, height = 768;
+  Desktop desktop(width, height);
+  auto console = desktop.open({.scale = std::nullopt, .fullscreen = true});
+  ASSERT_TRUE(console);
+  for (int i = 0; i < 5; ++i) testing::render(*console, menu::key_cap(i));
+  console->key_caps_drawn(menu::key_cap_areas(5));
+  console->show();
+  ASSERT_TRUE(Desktop::handle_until(*console, [&] {
+    const auto at = desktop.geometry();
+    return at && at->width == width && at->height == height;
+  })) << "not fullscreen";
+  const ScaledArea fill = proportional_fill(width, height);
+  // The window pixel that holds screen pixel (x, y)'s middle.
+  const auto window_pixel = [&](ScreenPoint p) {
+    return std::pair{fill.x + (2 * p.x + 1) * fill.width / (2 * picture_width),
+                     fill.y + (2 * p.y + 1) * fill.height / (2 * picture_height)};
+  };
+  // clang-format off
+  const ScreenPoint clicked[] = {
+      {13, 420}, {54, 411}, {95, 431}, {447, 431}, {300, 200},  // beside the caps: nothing
+      {14, 412},   // F1's top left corner
+      {446, 431},  // F5's bottom right corner
+      {230, 421},  // F3's middle
+      {182, 412},  // F2's top right corner
+  };
+  // clang-format on
+  for (const ScreenPoint point : clicked) {
+    const auto [x, y] = window_pixel(point);
+    ASSERT_EQ(testing::click(desktop.id, x, y), "") << point.x << ", " << point.y;
+  }
+  std::vector<int> keys;
+  testing::wait_until([&] {
+    while (const auto key = console->take_press()) keys.push_back(*key);
+    return keys.size() >= 4;
+  });
+  EXPECT_EQ(keys, (std::vector<int>{1, 5, 3, 2}));
+}
+
+// With another window in front, the click that brings the console's window forward is a
+// click on its key cap too.
+TEST(WindowOnADesktop, TheClickThatBringsTheWindowForwardPressesTheCap) {
+  Desktop desktop(1280, 1024);
+  auto console = desktop.open({1});
+  ASSERT_TRUE(console);
+  ASSERT_TRUE(desktop.await_framed(*console, picture_width, picture_height));
+  testing::render(*console, menu::key_cap(2));
+  console->key_caps_drawn({{menu::key_cap_area(2), 3}});
+  console->show();
+  const testing::OtherWindow other(1000, 0, 200, 100);
+  ASSERT_TRUE(testing::wait_until([&] { return other.focused(); })) << "the other window";
+  const console::PixelRect cap = menu::key_cap_area(2);
+  ASSERT_EQ(testing::click(desktop.id, (cap.x0 + cap.x1) / 2, (cap.y0 + cap.y1) / 2), "");
+  std::optional<int> key;
+  testing::wait_until([&] {
+    key = console->take_press();
+    return key.has_value();
+  });
+  EXPECT_EQ(key, 3);
+  EXPECT_FALSE(other.focused()) << "the click left the other window in front";
 }
 
 }  // namespace

@@ -326,7 +326,8 @@ std::size_t line_count(const std::string& text) {
          (text.empty() || text.ends_with('\n') ? 0 : 1);
 }
 
-// A window destroyed from outside is a close in every state: exit 0, at most one line said.
+// A window destroyed from outside is a close in every state, whether it is destroyed itself or
+// through a parent it was reparented into: exit 0, at most one line said.
 TEST_F(WindowProgram, AWindowDestroyedFromOutsideIsAClose) {
   const auto headless = run_headless(headless_main_menu() + testing::into_category_prompted(1));
   const std::vector<std::string> in_category = category_printed(headless, 1);
@@ -342,49 +343,110 @@ TEST_F(WindowProgram, AWindowDestroyedFromOutsideIsAClose) {
       {"a category menu",    {{"", main_menu_printed()}, {"F1", in_category}}},
       {"the closing screen", {{"", main_menu_printed()}, {"F1", in_category}, {"F4", halted}}},
   };
+  const struct { const char* way; std::string (*destroy)(const std::string&); } ways[] = {
+      {"destroyed",                    testing::destroy_window},
+      {"destroyed through its parent", testing::destroy_through_parent},
+  };
   // clang-format on
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.state);
-    WindowRun program(window_run(), {"--scale", "1"});
-    ASSERT_TRUE(program.process().started()) << program.process().failure();
-    std::size_t at = 0;
-    for (const auto& step : c.steps) {
-      if (!step.key.empty()) {
-        ASSERT_EQ(program.press(step.key), "");
+  for (const auto& way : ways) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.state) + ", " + way.way);
+      WindowRun program(window_run(), {"--scale", "1"});
+      ASSERT_TRUE(program.process().started()) << program.process().failure();
+      std::size_t at = 0;
+      for (const auto& step : c.steps) {
+        if (!step.key.empty()) {
+          ASSERT_EQ(program.press(step.key), "");
+        }
+        const auto found = program.await(step.awaited, at);
+        ASSERT_TRUE(found);
+        at = *found + 1;
       }
-      const auto found = program.await(step.awaited, at);
-      ASSERT_TRUE(found);
-      at = *found + 1;
+      ASSERT_EQ(way.destroy(program.window()), "");
+      EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+      EXPECT_LE(line_count(program.output()), 1u) << program.output();
     }
-    ASSERT_EQ(testing::destroy_window(program.window()), "");
-    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
-    EXPECT_LE(line_count(program.output()), 1u) << program.output();
   }
 }
 
-// Resized from outside to a size it cannot draw at, the window goes back to the last size it
-// drew, where the screen stays as it was, and the program goes on.
+// Under a window manager, the window or its frame destroyed from outside is a close: the
+// program ends with exit 0 at once, never waiting on the window that is gone. (It once waited
+// there for ever, about one time in two.)
+TEST_F(WindowProgram, UnderAWindowManagerAWindowOrItsFrameDestroyedFromOutsideIsAClose) {
+  const testing::XServer desktop(1280, 1024, testing::WindowManager::Openbox);
+  ASSERT_EQ(desktop.failure(), "");
+  constexpr int runs = 6;
+  for (const bool frame : {false, true}) {
+    for (int run = 1; run <= runs; ++run) {
+      SCOPED_TRACE(std::string(frame ? "its frame" : "the window") + ", run " +
+                   std::to_string(run));
+      WindowRun program(window_run(), {"--scale", "1"});
+      ASSERT_TRUE(program.process().started()) << program.process().failure();
+      ASSERT_TRUE(program.await(main_menu_printed(), 0));
+      const std::string destroyed = frame ? testing::frame_of(program.window()) : program.window();
+      ASSERT_NE(destroyed, "") << "the window has no frame";
+      ASSERT_EQ(testing::destroy_window(destroyed), "");
+      EXPECT_EQ(program.process().wait_for_exit(std::chrono::seconds(10)), 0) << program.output();
+      EXPECT_LE(line_count(program.output()), 1u) << program.output();
+    }
+  }
+}
+
+// The display's connection killed from outside, or its server ending, ends the program with
+// one line that says so, and exit 1.
+TEST_F(WindowProgram, ALostDisplayConnectionIsOneLine) {
+  for (const bool server_ends : {false, true}) {
+    SCOPED_TRACE(server_ends ? "the server ends" : "the connection is killed");
+    std::optional<testing::XServer> own_server;
+    if (server_ends) {
+      own_server.emplace(1280, 1024, testing::WindowManager::Absent);
+      ASSERT_EQ(own_server->failure(), "");
+    }
+    const std::string display = std::getenv("DISPLAY");
+    WindowRun program(window_run(), {"--scale", "1"});
+    ASSERT_TRUE(program.process().started()) << program.process().failure();
+    ASSERT_TRUE(program.await(main_menu_printed(), 0));
+    if (server_ends)
+      own_server.reset();
+    else
+      ASSERT_EQ(testing::kill_client(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 1);
+    EXPECT_EQ(program.output(), "kuimaru: lost the connection to display \"" + display +
+                                    "\": the X server ended or closed it\n");
+  }
+}
+
+// Resized from outside to a size it cannot draw at, or larger than every display together,
+// the window goes back to the last size it drew, where the screen stays as it was, and the
+// program goes on, never holding the memory that such a size takes (a 16384 x 16384 window's
+// pixels are a gigabyte).
 TEST_F(WindowProgram, ASizeTooLargeToDrawKeepsTheLastOne) {
   run_headless(headless_main_menu() + "shot " + shot("main-menu").string() + "\n");
-  WindowRun program(window_run(), {"--scale", "1"});
-  ASSERT_TRUE(program.process().started()) << program.process().failure();
-  const auto at = program.await(main_menu_printed(), 0);
-  ASSERT_TRUE(at);
-  ASSERT_EQ(testing::resize_window(program.window(), 32767, 32767), "");
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (testing::window_size(program.window()) != std::pair{640, 432} &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  constexpr long most_resident_kib = 256 * 1024;
+  for (const int size : {32767, 23000, 16384}) {
+    SCOPED_TRACE(std::to_string(size) + " x " + std::to_string(size));
+    WindowRun program(window_run(), {"--scale", "1"});
+    ASSERT_TRUE(program.process().started()) << program.process().failure();
+    const auto at = program.await(main_menu_printed(), 0);
+    ASSERT_TRUE(at);
+    ASSERT_EQ(testing::resize_window(program.window(), size, size), "");
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (testing::window_size(program.window()) != std::pair{640, 432} &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(testing::window_size(program.window()), (std::pair{640, 432}));
+    EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
+        << program.output();
+    EXPECT_EQ(program.await_picture(shot("main-menu")), "");
+    ASSERT_EQ(program.press("F1"), "");
+    EXPECT_TRUE(program.await({"press F1 taken", category_waiting(1)}, *at + 1));
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    const testing::Ended ended = program.process().wait_for_end();
+    EXPECT_EQ(ended.status, 0) << program.output();
+    EXPECT_LT(ended.max_resident_kib, most_resident_kib);
+    EXPECT_EQ(program.output(), "");
   }
-  EXPECT_EQ(testing::window_size(program.window()), (std::pair{640, 432}));
-  EXPECT_EQ(program.process().wait_for_exit(std::chrono::milliseconds(0)), std::nullopt)
-      << program.output();
-  EXPECT_EQ(program.await_picture(shot("main-menu")), "");
-  ASSERT_EQ(program.press("F1"), "");
-  EXPECT_TRUE(program.await({"press F1 taken", category_waiting(1)}, *at + 1));
-  ASSERT_EQ(testing::close_window(program.window()), "");
-  EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
-  EXPECT_EQ(program.output(), "");
 }
 
 // Window managers that read only WM_NAME find the caption in compound text; the UTF-8 name is

@@ -48,6 +48,7 @@ const char* const usage_text =
     "  inverse               no entry of its own: every key goes back\n"
     "  miscellaneous         F1 coordinate area: starts KAZEMIRO.exe\n"
     "  in a category         F5, and every other entry's key: back to the main menu\n"
+    "  a key cap shown       a left click or a touch on it presses its key\n"
     "  closing screen        Esc, as Alt+F4, closes the window\n"
     "  F11, Alt+Enter        fullscreen and back\n"
     "The menu acts on F1 to F5 only. Where F1 to F5 are media keys, as on many\n"

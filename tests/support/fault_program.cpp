@@ -60,18 +60,19 @@ class FaultingBackend : public console::Backend {
       : real_(std::move(real)), fault_(std::move(fault)) {}
 
   double now_ms() const override { return real_->now_ms(); }
-  void show(const console::Picture& picture, const console::TextLayer& text,
-            console::PixelRect damage) override {
-    real_->show(picture, text, damage);
+  bool needs_screen() const override { return real_->needs_screen(); }
+  void show(const console::Pixel* screen, console::PixelRect damage) override {
+    real_->show(screen, damage);
   }
-  void poll(std::deque<int>& presses) override { real_->poll(presses); }
-  void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
+  void poll(std::deque<console::Input>& inputs) override { real_->poll(inputs); }
+  void wait(std::optional<double> deadline_ms, std::deque<console::Input>& inputs) override {
     fault_in_a_pause();
-    real_->wait(deadline_ms, presses);
+    real_->wait(deadline_ms, inputs);
   }
   bool closed() const override { return real_->closed(); }
   bool can_wait_for_input() const override { return real_->can_wait_for_input(); }
   void close() override { real_->close(); }
+  void halted() override { real_->halted(); }
 
  private:
   bool running(const char* module) const {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "category/category_transition.hpp"
 #include "console/console.hpp"
 #include "console/operation_text.hpp"
+#include "console/pixel_rect.hpp"
 #include "flow/flow_state.hpp"
 #include "menu/key_bar.hpp"
 #include "tests/menu_screen.hpp"
@@ -197,6 +199,76 @@ std::string WindowRun::await_picture(const fs::path& expected) {
   console::write_png(in_window, shown);
   console::write_png(in_headless, headless);
   return left + "; kept as " + in_window.string() + " and " + in_headless.string();
+}
+
+namespace {
+
+// The first press of the trace from line `from` on, or nothing.
+std::optional<std::string> first_press(const std::vector<TraceLine>& trace, std::size_t from) {
+  for (std::size_t i = from; i < trace.size(); ++i) {
+    if (trace[i].text.starts_with("press ")) return trace[i].text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+KeyCapClicks::KeyCapClicks(const fs::path& folder)
+    : headless(run_headless(folder, headless_main_menu() + into_category_prompted(2) +
+                                        "press F5\n" + headless_main_menu() +
+                                        into_category_prompted(1))) {}
+
+std::optional<std::size_t> KeyCapClicks::walk(WindowRun& program, int scale, Point origin) const {
+  using Points = std::vector<console::ScreenPoint>;
+  const auto click = [&](console::ScreenPoint p) {
+    const std::string failure =
+        program.click(origin.x + p.x * scale + scale / 2, origin.y + p.y * scale + scale / 2);
+    EXPECT_EQ(failure, "");
+    return failure.empty();
+  };
+  // Clicks on nothing, then a click on `cap` (without one, F5 on the keyboard), whose lines
+  // must come next, its press the first after the clicks.
+  const auto nothing_then = [&](std::size_t from, const Points& nothing,
+                                std::optional<console::ScreenPoint> cap,
+                                const std::vector<std::string>& awaited) {
+    for (const auto& p : nothing) {
+      if (!click(p)) return std::optional<std::size_t>();
+    }
+    if (cap) {
+      if (!click(*cap)) return std::optional<std::size_t>();
+    } else {
+      EXPECT_EQ(program.press("F5"), "");
+    }
+    const auto found = program.await(awaited, from);
+    if (found) {
+      EXPECT_EQ(first_press(program.trace(), from), awaited.front());
+    }
+    return found;
+  };
+
+  auto at = program.await({"state Opening", "wait 200"}, 0);
+  if (!at) return at;
+  at = nothing_then(*at, {{54, 421}, {142, 421}, {230, 421}, {318, 421}, {406, 421}}, std::nullopt,
+                    {"press F5 dropped"});
+  if (!at) return at;
+  at = program.await(main_menu_printed(), *at);
+  if (!at) return at;
+  at = nothing_then(*at, {{13, 421}, {95, 421}, {54, 411}, {101, 425}, {406, 421}},
+                    console::ScreenPoint{102, 412},
+                    {"press F2 taken", "state CategoryTransition 2"});
+  if (!at) return at;
+  at = program.await(category_printed(headless, 2), *at);
+  if (!at) return at;
+  auto back = main_menu_printed();
+  back.insert(back.begin(), {"press F5 taken", "state Returning"});
+  at = nothing_then(*at, {{447, 421}, {406, 411}}, console::ScreenPoint{446, 431}, back);
+  if (!at) return at;
+  at = nothing_then(*at, {}, console::ScreenPoint{54, 421}, {"press F1 taken"});
+  if (!at) return at;
+  at = program.await(category_printed(headless, 1), *at);
+  if (!at) return at;
+  return nothing_then(*at, {}, console::ScreenPoint{278, 412},
+                      {"press F4 taken", "state EntryRunning 1 4", "state Halted"});
 }
 
 }  // namespace kuimaru::testing

@@ -62,6 +62,21 @@ struct IntersectionAndBack {
   std::vector<TraceLine> headless;
 };
 
+// A walk by left clicks on the key caps, each at the middle of a screen pixel's block at
+// `scale` in a window whose screen starts at window pixel `origin`, compared with the headless run
+// driven by the keyboard: clicks on the caps the opening does not show, then F5 by the keyboard,
+// dropped; in the main menu clicks beside F1, between F1 and F2 and on F5's place, then F2's top
+// left corner; in the intersection menu clicks beside and above F5, then its bottom right corner;
+// back in the main menu F1's middle; in the traverse menu F4's top left corner, the closing entry.
+// Every click beside a cap is nothing: the first press after it is the one the walk expects.
+// Returns the line of the halt.
+struct KeyCapClicks {
+  explicit KeyCapClicks(const std::filesystem::path& folder);
+  std::optional<std::size_t> walk(WindowRun& program, int scale, Point origin = {0, 0}) const;
+
+  std::vector<TraceLine> headless;
+};
+
 struct WindowRunOptions {
   std::filesystem::path folder;               // where the trace, the log and kept pictures go
   std::vector<std::string> start;             // the command that starts kuimaru, before its options
@@ -89,6 +104,8 @@ class WindowRun {
   std::string await_picture(const std::filesystem::path& expected);
 
   std::string press(const std::string& key) { return press_keys(window(), {key}); }
+  // A left click on window pixel (x, y).
+  std::string click(int x, int y) { return testing::click(window(), x, y); }
 
   // Its standard output and error.
   std::string output() const { return file_text(log_file()); }

@@ -321,6 +321,15 @@ std::string press_keys(const std::string& window, const std::vector<std::string>
   return {};
 }
 
+std::string click(const std::string& window, int x, int y) {
+  if (run({"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x),
+           std::to_string(y), "click", "1"})
+          .status != 0)
+    return "xdotool cannot click the window " + window + " at " + std::to_string(x) + ", " +
+           std::to_string(y);
+  return {};
+}
+
 std::string close_window(const std::string& window) {
   if (window.empty()) return "there is no window to close";
   Display* display = XOpenDisplay(nullptr);
@@ -365,6 +374,47 @@ std::string destroy_window(const std::string& window) {
   return "";
 }
 
+std::string destroy_through_parent(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  const auto previous = XSetErrorHandler(note_x_error);
+  x_error = 0;
+  const ::Window root = DefaultRootWindow(display);
+  const ::Window parent = XCreateSimpleWindow(display, root, 0, 0, 700, 500, 0, 0, 0);
+  XMapWindow(display, parent);
+  XReparentWindow(display, std::stoul(window), parent, 0, 0);
+  XSync(display, False);
+  XDestroyWindow(display, parent);
+  XSync(display, False);
+  const int error = x_error;
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return error == 0 ? "" : "the X server refused the reparenting: error " + std::to_string(error);
+}
+
+std::string frame_of(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  std::string frame;
+  if (XQueryTree(display, std::stoul(window), &root, &parent, &children, &count) && parent != root)
+    frame = std::to_string(parent);
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return frame;
+}
+
+std::string kill_client(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  XKillClient(display, std::stoul(window));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return {};
+}
+
 std::string resize_window(const std::string& window, int width, int height) {
   if (run({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
           .status != 0)
@@ -404,6 +454,36 @@ std::string legacy_window_name(const std::string& window) {
   }
   XCloseDisplay(display);
   return decoded;
+}
+
+struct OtherWindow::Connection {
+  Display* display = nullptr;
+  ::Window window = 0;
+};
+
+OtherWindow::OtherWindow(int x, int y, int width, int height)
+    : connection_(std::make_unique<Connection>()) {
+  Display* display = connection_->display = XOpenDisplay(nullptr);
+  if (!display) return;
+  connection_->window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0);
+  XMapWindow(display, connection_->window);
+  XSync(display, False);
+}
+
+OtherWindow::~OtherWindow() {
+  if (!connection_->display) return;
+  XDestroyWindow(connection_->display, connection_->window);
+  XCloseDisplay(connection_->display);
+}
+
+bool OtherWindow::focused() const {
+  if (!connection_->display) return false;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(connection_->display, &focus, &revert);
+  return focus == connection_->window;
 }
 
 XServer::XServer(int width, int height, WindowManager manager) {

@@ -67,12 +67,21 @@ std::string the_window_captioned(const std::string& caption, bool (*picked)(cons
 std::string focus(const std::string& window);
 // Real presses and releases of `keys` (xdotool's names: "F2") in the focused window.
 std::string press_keys(const std::string& window, const std::vector<std::string>& keys);
+// A real left click (button 1 pressed and released) on pixel (x, y) of the window.
+std::string click(const std::string& window, int x, int y);
 // Asks the window to close as a window manager's close button does: a WM_DELETE_WINDOW
 // message of the WM_PROTOCOLS protocol.
 std::string close_window(const std::string& window);
 
 // Destroys the window from outside, as `xdotool windowclose` does.
 std::string destroy_window(const std::string& window);
+// Destroys the window from outside through its parent: reparented into a window of the
+// test's own, which is then destroyed.
+std::string destroy_through_parent(const std::string& window);
+// The window manager's frame around the window: its parent, as the X server holds it.
+std::string frame_of(const std::string& window);
+// Closes the connection of the window's client from outside, as xkill does (XKillClient).
+std::string kill_client(const std::string& window);
 // Resizes the window from outside to `width` x `height`.
 std::string resize_window(const std::string& window, int width, int height);
 // The window's size as the X server holds it; nothing when it cannot be read.
@@ -84,6 +93,23 @@ std::string legacy_window_name(const std::string& window);
 // Whether a window manager runs on the server: openbox frames the windows, sets the
 // root's _NET_WORKAREA and the windows' _NET_FRAME_EXTENTS, and honours size hints.
 enum class WindowManager { Absent, Openbox };
+
+// A plain window of the test's own at (x, y) of the screen, mapped while it lasts, on a
+// connection of its own; a window manager gives it the keyboard when it maps.
+class OtherWindow {
+ public:
+  OtherWindow(int x, int y, int width, int height);
+  ~OtherWindow();
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+
+  // Whether it has the keyboard now.
+  bool focused() const;
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+};
 
 // An X server of its own, one screen of `width` x `height`, that DISPLAY names while it lasts;
 // DISPLAY is as it was again when it goes.

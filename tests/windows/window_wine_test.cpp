@@ -389,6 +389,41 @@ TEST_F(WineWindow, F11AndAltEnterSwitchFullscreenAndBack) {
   EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
 }
 
+// The window destroyed from outside (taken as the child of another program's window, which
+// that program then destroys) and the end of the session each end kuimaru.exe as a close does,
+// with exit 0.
+TEST_F(WineWindow, AWindowDestroyedFromOutsideOrTheSessionsEndIsAClose) {
+  for (const char* outside : {"reparent", "end-session"}) {
+    SCOPED_TRACE(outside);
+    WindowRun program(window_run(), {"--scale", "1"});
+    ASSERT_TRUE(start_to_main_menu(program));
+    const testing::Ran acted = testing::run({KUIMARU_WINE, KUIMARU_OUTSIDE_PROGRAM, outside});
+    EXPECT_EQ(acted.status, 0) << acted.output;
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+}
+
+// A left click on a key cap that the screen shows is a press of its key, taken as the
+// keyboard's press is, in the window at scale 1 and fullscreen (twice the size, 80 rows of
+// black above); anywhere else a click is nothing.
+TEST_F(WineWindow, AClickOnAKeyCapShownIsAPressOfItsKey) {
+  const testing::KeyCapClicks clicks(folder_);
+  // clang-format off
+  const struct { const char* what; std::vector<std::string> options; int scale; testing::Point origin; } windows[] = {
+      {"scale 1",    {"--scale", "1"},                 1, {0, 0}},
+      {"fullscreen", {"--scale", "1", "--fullscreen"}, 2, {0, 80}},
+  };
+  // clang-format on
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.what);
+    WindowRun program(window_run(), w.options);
+    ASSERT_TRUE(program.process().started()) << program.process().failure();
+    ASSERT_TRUE(clicks.walk(program, w.scale, w.origin));
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+}
+
 // On a 1366 x 768 screen no whole factor above 1 fits: fullscreen, the screen fills its height,
 // sharply scaled, centred on black; with the whole fit it stands at scale 1, centred on black.
 // --scale 2, whose framed window would not fit, opens at scale 1 with one line that says so.

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -27,11 +26,10 @@ fs::path window_module_path() {
   return (own / window_module_folder / window_module_file).lexically_normal();
 }
 
-// The module's entries, or the reason why it cannot be used.
+// The module's table, or the reason why it cannot be used.
 struct Entry {
-  OpenWindowEntry* open = nullptr;
+  const kuimaru_window_table* table = nullptr;
   std::string error;
-  ShowFaultBoxEntry* fault_box = nullptr;
 };
 
 Entry load_window_module() {
@@ -42,15 +40,12 @@ Entry load_window_module() {
   // own symbols stay local to it.
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) return {nullptr, "the window module cannot be loaded: " + std::string(::dlerror())};
-  const auto* version = static_cast<const char*>(::dlsym(handle, window_module_version_symbol));
-  if (!version || std::strcmp(version, KUIMARU_VERSION) != 0) {
-    return {nullptr, name + " is not the window module of kuimaru " KUIMARU_VERSION};
-  }
-  auto* open = reinterpret_cast<OpenWindowEntry*>(::dlsym(handle, window_module_open_symbol));
-  if (!open) return {nullptr, name + " has no " + window_module_open_symbol};
-  auto* fault_box =
-      reinterpret_cast<ShowFaultBoxEntry*>(::dlsym(handle, window_module_fault_box_symbol));
-  return {open, {}, fault_box};
+  const auto* table =
+      static_cast<const kuimaru_window_table*>(::dlsym(handle, window_table_symbol));
+  if (!table) return {nullptr, name + " has no " + window_table_symbol};
+  if (std::string fault = window_table_fault(*table, name, KUIMARU_VERSION); !fault.empty())
+    return {nullptr, std::move(fault)};
+  return {table, {}};
 }
 
 const Entry& window_module() {
@@ -62,16 +57,14 @@ const Entry& window_module() {
 
 OpenedWindow open_window(const WindowOptions& options) {
   const Entry& entry = window_module();
-  if (!entry.open) return {nullptr, entry.error};
-  OpenedWindow opened;
-  entry.open(options, opened);
-  return opened;
+  if (!entry.table) return {nullptr, entry.error};
+  return open_window_through(*entry.table, options);
 }
 
 // The window system's own box, through the same module.
 bool show_fault_box(const std::string& caption, const std::string& text) {
   const Entry& entry = window_module();
-  return entry.fault_box && entry.fault_box(caption.c_str(), text.c_str()) == 0;
+  return entry.table && entry.table->show_fault_box(caption.c_str(), text.c_str()) == 0;
 }
 
 }  // namespace kuimaru::console

@@ -63,6 +63,9 @@ void SdlVideo::start() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A menu that waits for a key must not keep the display awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A click that brings the window to the front is a click on it too: a key cap clicked in a
+  // window behind others is pressed, as on Windows.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
     if (!init()) throw std::runtime_error(SDL_GetError());
     return;

@@ -4,20 +4,16 @@
 #include "console/window.hpp"
 
 #include <windows.h>
+#include <windowsx.h>
 
 #include <algorithm>
-#include <cmath>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "console/end_signals.hpp"
 #include "console/platform/win32/resources.h"
 #include "console/platform/win32/system_message.hpp"
-#include "console/screen.hpp"
-#include "console/window_clock.hpp"
-#include "console/window_layout.hpp"
+#include "console/window_base.hpp"
 #include "console/window_opening.hpp"
 
 namespace kuimaru::console {
@@ -112,21 +108,21 @@ class WakeEvent {
   HANDLE handle_;
 };
 
-class Window final : public Backend {
+class Window final : public WindowBase {
  public:
   Window() {
-    end_signals_.wake_with([event = end_event_.handle()] { SetEvent(event); });
+    wake_on_end_signals([event = end_event_.handle()] { SetEvent(event); });
   }
-  ~Window() override { close(); }
+  ~Window() override {
+    close();
+    stop_end_signals();  // they set end_event_
+  }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   // Throws std::runtime_error with the reason when the window cannot be made.
   void open(const WindowOptions& options) {
-    if (options.scale && *options.scale < 1) {
-      throw std::runtime_error("the scale " + std::to_string(*options.scale) +
-                               " is not a whole factor of at least 1");
-    }
+    check_scale(options);
     if (!end_event_.handle()) throw std::runtime_error(with_last_error("cannot make an event"));
     become_dpi_aware();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -136,7 +132,7 @@ class Window final : public Backend {
                               CW_USEDEFAULT, CW_USEDEFAULT, picture_width, picture_height, nullptr,
                               nullptr, instance, this);
     if (!window_) throw std::runtime_error(with_last_error("cannot make the window"));
-    fullscreen_fit_ = options.fullscreen_fit;
+    set_fullscreen_fit(options.fullscreen_fit);
 
     const UINT dpi = window_dpi(window_);
     MONITORINFO monitor{};
@@ -144,73 +140,26 @@ class Window final : public Backend {
     const bool area_known =
         GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
     // A scale asked for that does not fit the work area would put the key bar off the screen.
-    const OpeningScale opening =
-        opening_scale(options.scale, area_known ? scale_fitting_area(monitor.rcWork, dpi)
-                                                : options.scale.value_or(1));
-    if (opening.reduced)
-      std::cerr << reduced_scale_notice(*options.scale, opening.scale) << std::endl;
-    const int scale = opening.scale;
+    const int scale =
+        scale_to_open_at(options.scale, area_known ? scale_fitting_area(monitor.rcWork, dpi)
+                                                   : options.scale.value_or(1));
     const SIZE size = window_size_for_client(picture_width * scale, picture_height * scale, dpi);
     int x = 0, y = 0;
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (area_known) {
-      // Centred on the work area, its top left corner kept on it.
       const RECT& area = monitor.rcWork;
-      x = std::max(area.left, area.left + (area.right - area.left - size.cx) / 2);
-      y = std::max(area.top, area.top + (area.bottom - area.top - size.cy) / 2);
+      x = centred_start(area.left, area.right - area.left, size.cx);
+      y = centred_start(area.top, area.bottom - area.top, size.cy);
     } else {
       flags |= SWP_NOMOVE;
     }
     SetWindowPos(window_, nullptr, x, y, size.cx, size.cy, flags);
+    set_refresh_rate(display_refresh_rate());
     ShowWindow(window_, SW_SHOWNORMAL);
     if (options.fullscreen) switch_fullscreen();
     SetForegroundWindow(window_);
     UpdateWindow(window_);
   }
-
-  double now_ms() const override { return clock_.now_ms(); }
-
-  void show(const Picture& picture, const TextLayer& text, PixelRect damage) override {
-    if (!window_ || damage.empty()) return;
-    compose(picture, text, damage, frame_.data());
-    fit_scaling(window_);
-    const RECT changed = win32_rect(scaling_.window_area(damage));
-    InvalidateRect(window_, &changed, FALSE);
-    UpdateWindow(window_);
-  }
-
-  void poll(std::deque<int>& presses) override {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    presses.insert(presses.end(), pressed_.begin(), pressed_.end());
-    pressed_.clear();
-  }
-
-  void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override {
-    if (!window_) return clock_.sleep_until(deadline_ms);
-    const std::size_t pending = presses.size();
-    poll(presses);
-    while (!closed() && presses.size() == pending) {
-      DWORD timeout_ms = INFINITE;
-      if (deadline_ms) {
-        const double left_ms = *deadline_ms - now_ms();
-        if (left_ms <= 0) return;
-        timeout_ms = static_cast<DWORD>(std::min<double>(std::ceil(left_ms), INFINITE - 1));
-      }
-      // Blocks until a message arrives, the time is up or an end is requested.
-      const HANDLE end_event = end_event_.handle();
-      MsgWaitForMultipleObjectsEx(1, &end_event, timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-      poll(presses);
-    }
-  }
-
-  bool closed() const override { return close_requested_ || end_signals_.requested(); }
-  bool can_wait_for_input() const override { return window_ != nullptr; }
-
-  void halted() override { halted_ = true; }
 
   void close() override {
     if (!window_) return;
@@ -220,6 +169,40 @@ class Window final : public Backend {
   }
 
  private:
+  bool is_open() const override { return window_ != nullptr; }
+
+  void present(PixelRect damage) override {
+    fit_scaling(window_);
+    const RECT changed = win32_rect(scaling().window_area(damage));
+    InvalidateRect(window_, &changed, FALSE);
+    UpdateWindow(window_);
+  }
+
+  void handle_events() override {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  // Blocks until a message arrives, the time is up or an end is requested.
+  void wait_for_event(std::optional<int> timeout_ms) override {
+    const HANDLE end_event = end_event_.handle();
+    MsgWaitForMultipleObjectsEx(1, &end_event,
+                                timeout_ms ? static_cast<DWORD>(*timeout_ms) : INFINITE,
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+
+  // The primary display's refresh rate; 0 where the system does not say.
+  static int display_refresh_rate() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return 0;
+    // 0 and 1 stand for the hardware's default rate.
+    return mode.dmDisplayFrequency > 1 ? static_cast<int>(mode.dmDisplayFrequency) : 0;
+  }
+
   static bool register_class(HINSTANCE instance) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
@@ -278,7 +261,26 @@ class Window final : public Backend {
         break;
       case WM_CLOSE:
         // The program ends on its own terms; the window goes with it.
-        close_requested_ = true;
+        close_requested();
+        return 0;
+      case WM_DESTROY:
+        // Destroyed from outside (through a parent that another program made the window's),
+        // not by close(): the program ends as at a close.
+        if (window_) {
+          window_ = nullptr;
+          close_requested();
+        }
+        return 0;
+      case WM_QUERYENDSESSION:
+        return TRUE;
+      case WM_ENDSESSION:
+        // The session ends: the program ends as at a close.
+        if (w) close_requested();
+        return 0;
+      case WM_LBUTTONDOWN:
+        // A touch comes as a left click too.
+        fit_scaling(handle);
+        clicked(GET_X_LPARAM(l), GET_Y_LPARAM(l));
         return 0;
       case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(l);
@@ -310,14 +312,11 @@ class Window final : public Backend {
     if (flags & held_before) return;
     if (key == VK_F11) return switch_fullscreen();
     // After the halt Esc closes the window, as Alt+F4 does.
-    if (key == VK_ESCAPE && halted_) {
-      close_requested_ = true;
-      return;
-    }
+    if (key == VK_ESCAPE && has_halted()) return close_requested();
     if (key < VK_F1 || key > VK_F5) return;
     // With Alt or Ctrl held the key means something else to the system, never a press here.
     if ((GetKeyState(VK_MENU) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000)) return;
-    pressed_.push_back(static_cast<int>(key - VK_F1) + 1);
+    key_pressed(static_cast<int>(key - VK_F1) + 1);
   }
 
   // Draws the damaged part of the client area from the kept screen: black around the
@@ -326,10 +325,10 @@ class Window final : public Backend {
     PAINTSTRUCT paint{};
     const HDC device = BeginPaint(handle, &paint);
     fit_scaling(handle);
-    const RECT screen = win32_rect(scaling_.screen_area());
+    const RECT screen = win32_rect(scaling().screen_area());
 
     const auto black_brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (const PixelRect& border : scaling_.borders()) {
+    for (const PixelRect& border : scaling().borders()) {
       const RECT rect = win32_rect(border);
       RECT part{};
       if (IntersectRect(&part, &rect, &paint.rcPaint)) FillRect(device, &part, black_brush);
@@ -341,12 +340,11 @@ class Window final : public Backend {
   }
 
   // Fullscreen or maximized, the window is larger than a whole factor allows: the screen
-  // fills it, sharply scaled, unless the user chose the whole factor.
+  // fills it, sharply scaled unless the user chose the whole factor.
   void fit_scaling(HWND handle) {
     RECT client{};
     GetClientRect(handle, &client);
-    scaling_.fit(client.right, client.bottom,
-                 fullscreen_fit_ == FullscreenFit::Sharp && (fullscreen_ || IsZoomed(handle)));
+    fit_scaling_to(client.right, client.bottom, fullscreen_ || IsZoomed(handle));
   }
 
   // Alt+Enter and F11: the window covers its monitor, frameless, or goes back to where it was.
@@ -373,38 +371,35 @@ class Window final : public Backend {
     InvalidateRect(window_, nullptr, FALSE);
   }
 
-  // Copies client pixels `part`, all inside the scaled screen, from the kept screen.
+  // Copies client pixels `part`, all inside the scaled screen, from the kept screen, a band of
+  // rows at a time: the pixels held are a band's, however large the window is made.
   void draw_scaled(HDC device, const RECT& part) {
-    const int width = part.right - part.left, height = part.bottom - part.top;
-    scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    scaling_.draw(frame_.data(), {part.left, part.top, part.right, part.bottom},
-                  reinterpret_cast<std::byte*>(scaled_.data()),
-                  std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)});
-    BITMAPINFO bitmap{};
-    bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-    bitmap.bmiHeader.biWidth = width;
-    bitmap.bmiHeader.biHeight = -height;  // top row first
-    bitmap.bmiHeader.biPlanes = 1;
-    bitmap.bmiHeader.biBitCount = 32;  // 0x00RRGGBB words are a 32-bit DIB's layout
-    bitmap.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(device, part.left, part.top, static_cast<DWORD>(width),
-                      static_cast<DWORD>(height), 0, 0, 0, static_cast<UINT>(height),
-                      scaled_.data(), &bitmap, DIB_RGB_COLORS);
+    constexpr int band_pixels = 1 << 20;
+    const int width = part.right - part.left;
+    const int band_rows = std::max(1, band_pixels / std::max(width, 1));
+    for (int top = part.top; top < part.bottom; top += band_rows) {
+      const int height = std::min<int>(band_rows, part.bottom - top);
+      scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+      scaling().draw(frame(), {part.left, top, part.right, top + height},
+                     reinterpret_cast<std::byte*>(scaled_.data()),
+                     std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)});
+      BITMAPINFO bitmap{};
+      bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+      bitmap.bmiHeader.biWidth = width;
+      bitmap.bmiHeader.biHeight = -height;  // top row first
+      bitmap.bmiHeader.biPlanes = 1;
+      bitmap.bmiHeader.biBitCount = 32;  // 0x00RRGGBB words are a 32-bit DIB's layout
+      bitmap.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(device, part.left, top, static_cast<DWORD>(width),
+                        static_cast<DWORD>(height), 0, 0, 0, static_cast<UINT>(height),
+                        scaled_.data(), &bitmap, DIB_RGB_COLORS);
+    }
   }
 
-  WindowClock clock_;
   WakeEvent end_event_;
-  EndSignals end_signals_;  // sets end_event_, so stopped before it goes
   HWND window_ = nullptr;
-  bool close_requested_ = false;
-  bool halted_ = false;
   bool fullscreen_ = false;
-  FullscreenFit fullscreen_fit_ = FullscreenFit::Sharp;
   WINDOWPLACEMENT placement_{};  // the window's before it went fullscreen
-  WindowScaling scaling_;
-  std::deque<int> pressed_;  // since the last poll
-  // The screen as last shown, kept for redrawing whatever part of the window is exposed.
-  std::vector<Pixel> frame_ = blank_screen();
   std::vector<Pixel> scaled_;
 };
 
