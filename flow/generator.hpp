@@ -2,8 +2,11 @@
 
 // A lazily run sequence of values, written as a coroutine. A generator may hand over to
 // another generator (`co_yield child`), whose values come next; dropping the outermost
-// generator ends every generator inside it where it stands. A generator that is made and
-// dropped runs nothing, so a call whose generator is not kept (a child without its
+// generator ends every generator inside it where it stands. The outermost generator resumes
+// the one that runs now in a loop (a trampoline): a hand-over in either direction only notes
+// which one that is and returns to the loop, so that no tail calls are needed and no
+// generator's resumption waits on another's stack. A generator that is made and dropped runs
+// nothing, so a call whose generator is not kept (a child without its
 // `co_yield`) is refused by the compiler.
 //
 // Yield a value that owns memory from a named variable, not as a temporary in the co_yield:
@@ -37,11 +40,9 @@ class [[nodiscard]] Generator {
 
     struct ReturnToOuter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(Handle finished) noexcept {
+      void await_suspend(Handle finished) noexcept {
         auto& promise = finished.promise();
-        if (!promise.outer) return std::noop_coroutine();
-        promise.root->innermost = promise.outer;
-        return promise.outer;
+        if (promise.outer) promise.root->innermost = promise.outer;
       }
       void await_resume() noexcept {}
     };
@@ -55,12 +56,11 @@ class [[nodiscard]] Generator {
     struct HandOver {
       Generator child;
       bool await_ready() noexcept { return !child.handle_; }
-      std::coroutine_handle<> await_suspend(Handle outer) noexcept {
+      void await_suspend(Handle outer) noexcept {
         auto& inner = child.handle_.promise();
         inner.root = outer.promise().root;
         inner.outer = outer;
         inner.root->innermost = child.handle_;
-        return child.handle_;
       }
       void await_resume() {
         if (child.handle_.promise().error) std::rethrow_exception(child.handle_.promise().error);
@@ -89,7 +89,7 @@ class [[nodiscard]] Generator {
     if (!handle_ || handle_.done()) return nullptr;
     auto& root = handle_.promise();
     root.value = nullptr;
-    root.innermost.resume();
+    while (!root.value && !handle_.done()) root.innermost.resume();
     if (root.error) std::rethrow_exception(std::exchange(root.error, {}));
     return handle_.done() ? nullptr : root.value;
   }

@@ -1,0 +1,50 @@
+#pragma once
+
+// The page's backend: the screen goes into the page's canvas where it changed, and the presses
+// come from the page's keys and taps. Nothing in a page may block, so the backend's waits only
+// note their deadline: the page's entry returns it to the page's script, which calls the entry
+// again when the deadline has come, or at once for a press that ends the wait.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "console/backend.hpp"
+#include "console/screen.hpp"
+
+namespace kuimaru::console {
+
+class PageBackend final : public Backend {
+ public:
+  PageBackend();
+
+  // The page's clock: real milliseconds since the start, but never before the end of the pause
+  // that the flow is in.
+  double now_ms() const override;
+  void show(const Picture& picture, const TextLayer& text, PixelRect damage) override;
+  // The presses come to the console from the page's entry; there are no window events.
+  void poll(std::deque<int>&) override {}
+  // Notes the deadline for the page; a wait for a key is the entry's own.
+  void wait(std::optional<double> deadline_ms, std::deque<int>& presses) override;
+  bool closed() const override { return false; }
+  bool can_wait_for_input() const override { return true; }
+
+  // Puts the damaged rectangle of the composed 640 x 432 screen into the page's canvas.
+  void present(const Pixel* screen, PixelRect damage);
+
+  // The deadline of the pause the flow has entered since the last call, if any.
+  std::optional<double> take_deadline() { return std::exchange(deadline_, std::nullopt); }
+  // A press ended the pause before its deadline: the clock is the real one again.
+  void end_pause_early() { pause_end_ms_ = 0; }
+  // Milliseconds of real time since the start.
+  double real_ms() const;
+
+ private:
+  double start_ms_;
+  double pause_end_ms_ = 0;
+  std::optional<double> deadline_;
+  std::vector<Pixel> screen_;                // composed here until the console composes it
+  std::vector<std::uint8_t> canvas_pixels_;  // the damaged rectangle as the canvas takes it
+};
+
+}  // namespace kuimaru::console

@@ -1,0 +1,166 @@
+// The page around kuimaru (put before emscripten's code in kuimaru.js): it drives the flow
+// with timers, puts the screen into the canvas, fits the canvas to the window, turns F1 to F5
+// and taps on the key caps into presses, and mirrors the text rows for screen readers.
+//
+// URL parameters: scale=N (a whole factor of device pixels, 1 to 16, instead of the fitting
+// one), pause-unit-ms=N (0 to 60000, default 10), trace (the trace in kuimaruPage.trace).
+
+/* global Module */
+Module.kuimaruPage = (function () {
+  'use strict';
+
+  const width = 640, height = 432, rows = 24;
+  const parameters = new URLSearchParams(location.search);
+  const whole = (name, low, high) => {
+    const value = Number(parameters.get(name));
+    return parameters.get(name) !== null && value >= low && value <= high ? value : null;
+  };
+  const pauseUnitMs = whole('pause-unit-ms', 0, 60000) ?? 10;
+  const forcedScale = Math.round(whole('scale', 1, 16) ?? 0);
+  const traced = parameters.has('trace');
+
+  // What kuimaru_page_step returns besides a delay.
+  const waitsForKey = -1, ended = -2;
+
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  // The screen itself, 640 x 432; the visible canvas holds it widened by `factor`.
+  const screen = document.createElement('canvas');
+  screen.width = width;
+  screen.height = height;
+  const screenContext = screen.getContext('2d');
+  let factor = 1;
+
+  const captions = document.getElementById('captions');
+  const rowElements = [];
+  for (let row = 0; row < rows; ++row) {
+    rowElements.push(captions.appendChild(document.createElement('div')));
+  }
+
+  const page = {
+    screen,
+    trace: '',
+    errors: '',
+    ended: false,
+    fit: null,  // how the screen lies in the window, for tests: factor, sharp, width, height
+    putPixels(buffer, pointer, x, y, w, h) {
+      const pixels = new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h);
+      screenContext.putImageData(pixels, x, y);
+      context.drawImage(screen, x, y, w, h, x * factor, y * factor, w * factor, h * factor);
+    },
+    textRow(row, text) { rowElements[row].textContent = text; },
+    traceLines(lines) { page.trace += lines; },
+  };
+
+  // At the largest whole factor of device pixels that fits, sharp pixels exactly; unless that
+  // leaves more than a fifth of both the width and the height unused: then as large as fits,
+  // widened by the next whole factor and scaled down from it, never blurred beyond a pixel.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const areaWidth = Math.round(stage.clientWidth * ratio);
+    const areaHeight = Math.round(stage.clientHeight * ratio);
+    const fitting = Math.floor(Math.min(areaWidth / width, areaHeight / height));
+    const wasteful = areaWidth - fitting * width > areaWidth / 5 &&
+                     areaHeight - fitting * height > areaHeight / 5;
+    let shownWidth, shownHeight, store;
+    const sharp = !forcedScale && (fitting < 1 || wasteful);
+    if (sharp) {
+      const scale = Math.min(areaWidth / width, areaHeight / height);
+      shownWidth = Math.min(areaWidth, Math.round(width * scale));
+      shownHeight = Math.min(areaHeight, Math.round(height * scale));
+      store = Math.max(1, Math.ceil(scale));
+    } else {
+      store = forcedScale || fitting;
+      shownWidth = width * store;
+      shownHeight = height * store;
+    }
+    if (canvas.width !== width * store) {
+      canvas.width = width * store;
+      canvas.height = height * store;
+    }
+    factor = store;
+    context.imageSmoothingEnabled = false;
+    context.drawImage(screen, 0, 0, width * factor, height * factor);
+    canvas.style.imageRendering = sharp ? 'auto' : 'pixelated';
+    canvas.style.width = shownWidth / ratio + 'px';
+    canvas.style.height = shownHeight / ratio + 'px';
+    canvas.style.left = Math.floor((areaWidth - shownWidth) / 2) / ratio + 'px';
+    canvas.style.top = Math.floor((areaHeight - shownHeight) / 2) / ratio + 'px';
+    page.fit = { factor, sharp, width: shownWidth, height: shownHeight, ratio };
+  }
+
+  // The device-pixel ratio changes with the zoom and between screens.
+  function watchRatio() {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    query.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+  }
+
+  let timer = 0, frame = 0;
+  function schedule(next) {
+    clearTimeout(timer);
+    cancelAnimationFrame(frame);
+    timer = frame = 0;
+    if (next === ended) {
+      page.ended = true;
+    } else if (next !== waitsForKey) {
+      // A pause that is over already still lets the page show the picture once.
+      if (next <= 0) frame = requestAnimationFrame(step);
+      else timer = setTimeout(step, next);
+    }
+  }
+  function step() {
+    schedule(Module._kuimaru_page_step());
+  }
+  let started = false;
+  function press(key) {
+    if (started && Module._kuimaru_page_press(key)) step();
+  }
+
+  const functionKeys = { F1: 1, F2: 2, F3: 3, F4: 4, F5: 5 };
+  // As on the desktop, a function key with Alt or Ctrl held is not a press, and the browser
+  // keeps its own use of it; the key's repeats are not presses either.
+  function onKey(event) {
+    const key = functionKeys[event.key];
+    if (!key || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    if (event.type === 'keydown' && !event.repeat) press(key);
+  }
+  window.addEventListener('keydown', onKey, true);
+  window.addEventListener('keyup', onKey, true);
+
+  // Mouse, pen and touch alike: a press of the key whose cap the picture shows there.
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    canvas.focus();
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * width / box.width);
+    const y = Math.floor((event.clientY - box.top) * height / box.height);
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    const key = started ? Module._kuimaru_page_key_at(x, y) : 0;
+    if (key) press(key);
+  });
+
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().then(() => canvas.focus(), () => {});
+  });
+  window.addEventListener('resize', fit);
+  watchRatio();
+  fit();
+  canvas.focus();
+
+  Module.printErr = (line) => { page.errors += line + '\n'; console.error(line); };
+  Module.onRuntimeInitialized = () => {
+    Module._kuimaru_page_start(pauseUnitMs, traced ? 1 : 0);
+    started = true;
+    step();
+  };
+
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
+  window.kuimaruPage = page;
+  return page;
+})();

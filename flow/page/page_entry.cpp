@@ -1,0 +1,199 @@
+// kuimaru in a web page: the page's script drives the flow through these entries. Nothing in
+// a page may block, so each call runs the flow up to its next pause and says when to call
+// again: at the pause's deadline, once a key is pressed, or never (the closing screen).
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/platform/web/page_backend.hpp"
+#include "flow/program_flow.hpp"
+#include "flow/trace.hpp"
+#include "menu/key_bar.hpp"
+
+// The page's script takes a changed row of the text for readers of the page, and the lines
+// of the trace when the page asked for one.
+EM_JS(void, kuimaru_page_text_row, (int row, const char* text), {
+  Module.kuimaruPage.textRow(row, UTF8ToString(text));
+});
+EM_JS(void, kuimaru_page_trace_lines, (const char* lines), {
+  Module.kuimaruPage.traceLines(UTF8ToString(lines));
+});
+
+namespace {
+
+using namespace kuimaru;
+
+// What kuimaru_page_step returns besides a delay: the flow waits for a key, or it has ended.
+constexpr double waits_for_key = -1;
+constexpr double ended = -2;
+
+// Where a key cap lies and how to tell that the picture shows it: its outline's corner is in
+// the outline's colour.
+struct CapPlace {
+  console::PixelRect area;
+  int corner_x = 0, corner_y = 0;
+  int outline_colour = 0;
+};
+
+// The places of the five caps, from the key cap's own drawing.
+std::array<CapPlace, 5> cap_places() {
+  std::array<CapPlace, 5> places{};
+  for (int i = 0; i < 5; ++i) {
+    auto& place = places[static_cast<std::size_t>(i)];
+    const auto include = [&](console::Real x1, console::Real y1, console::Real x2,
+                             console::Real y2) {
+      place.area.include({static_cast<int>(std::min(x1, x2)), static_cast<int>(std::min(y1, y2)),
+                          static_cast<int>(std::max(x1, x2)) + 1,
+                          static_cast<int>(std::max(y1, y2)) + 1});
+    };
+    for (const auto& operation : menu::key_cap(i)) {
+      if (const auto* line = std::get_if<console::Line>(&operation)) {
+        include(line->x1, line->y1, line->x2, line->y2);
+      } else if (const auto* box = std::get_if<console::FilledBox>(&operation)) {
+        include(box->x1, box->y1, box->x2, box->y2);
+      } else if (const auto* outline = std::get_if<console::Box>(&operation)) {
+        include(outline->x1, outline->y1, outline->x2, outline->y2);
+        place.corner_x = static_cast<int>(outline->x1);
+        place.corner_y = static_cast<int>(outline->y1);
+        place.outline_colour = outline->colour;
+      }
+    }
+  }
+  return places;
+}
+
+// The key whose cap the picture shows at the screen point (x, y), if any.
+std::optional<int> key_of_cap_at(const console::Console& console, int x, int y) {
+  static const auto places = cap_places();
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const auto& place = places[i];
+    const auto& area = place.area;
+    if (x < area.x0 || x >= area.x1 || y < area.y0 || y >= area.y1) continue;
+    const auto outline = console.state().palette[static_cast<std::size_t>(place.outline_colour)];
+    if (console.picture().pixel(place.corner_x, place.corner_y) == outline) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+// The console, the flow and the trace of the page, with the text rows as the page has them.
+struct Page {
+  explicit Page(std::unique_ptr<console::PageBackend> page_backend, double pause_unit_ms,
+                bool traced)
+      : backend(*page_backend),
+        console(std::move(page_backend), {pause_unit_ms, {}, {}}),
+        trace(traced ? flow::Trace(trace_text, "the page's trace", false, console) : flow::Trace()),
+        program(console, trace, std::cerr) {
+    console.set_before_handover([this] { trace.flush(); });
+  }
+
+  // Runs the flow up to its next pause, wait for a key, or end.
+  double step() {
+    for (;;) {
+      switch (program.advance()) {
+        case flow::Next::Step:
+          program.perform();
+          if (const auto deadline = backend.take_deadline()) {
+            return std::max(0.0, *deadline - backend.real_ms());
+          }
+          break;
+        case flow::Next::KeyWait:
+          console.show();
+          return waits_for_key;
+        case flow::Next::Halted:
+        case flow::Next::Launched:
+        case flow::Next::Closed:
+          console.show();
+          return ended;
+      }
+    }
+  }
+
+  // A press arrives; whether the flow should go on now rather than at its deadline.
+  bool press(int key) {
+    const flow::Stage stage = program.state().stage;
+    if (stage == flow::Stage::Halted || stage == flow::Stage::Launched) return false;
+    console.press(key);
+    const bool taken = flow::dispatch(program.state(), program.bindings().slots(),
+                                      program.activity(), key)
+                           .fate == flow::PressFate::Taken;
+    if (waiting_for_key || taken) {
+      backend.end_pause_early();
+      return true;
+    }
+    return false;
+  }
+
+  // Hands the page what changed in the text rows and the trace.
+  void hand_over() {
+    for (int row = 0; row < console::text_rows; ++row) {
+      std::string text = console.text().row_text(row);
+      auto& shown = rows[static_cast<std::size_t>(row)];
+      if (text != shown) {
+        shown = std::move(text);
+        kuimaru_page_text_row(row, shown.c_str());
+      }
+    }
+    trace.flush();
+    if (const std::string lines = trace_text.str(); !lines.empty()) {
+      kuimaru_page_trace_lines(lines.c_str());
+      trace_text.str({});
+    }
+  }
+
+  console::PageBackend& backend;
+  console::Console console;
+  std::ostringstream trace_text;
+  flow::Trace trace;
+  flow::ProgramFlow program;
+  std::array<std::string, console::text_rows> rows;
+  bool waiting_for_key = false;
+};
+
+std::unique_ptr<Page> page;
+
+}  // namespace
+
+extern "C" {
+
+// Starts the flow with pauses of `pause_unit_ms`; with `traced` the page gets the trace.
+EMSCRIPTEN_KEEPALIVE void kuimaru_page_start(double pause_unit_ms, int traced) {
+  page = std::make_unique<Page>(std::make_unique<kuimaru::console::PageBackend>(), pause_unit_ms,
+                                traced != 0);
+}
+
+// Runs the flow on; returns the milliseconds until the next call, -1 when it waits for a key,
+// -2 when it has ended.
+EMSCRIPTEN_KEEPALIVE double kuimaru_page_step() {
+  double next = ended;
+  try {
+    next = page->step();
+  } catch (const std::exception& error) {
+    std::cerr << "kuimaru: " << error.what() << std::endl;
+  }
+  page->waiting_for_key = next == waits_for_key;
+  page->hand_over();
+  return next;
+}
+
+// A press of F1 to F5; returns 1 when the page should call kuimaru_page_step now.
+EMSCRIPTEN_KEEPALIVE int kuimaru_page_press(int key) {
+  return page->press(key) ? 1 : 0;
+}
+
+// The key whose cap the picture shows at the screen point (x, y), or 0.
+EMSCRIPTEN_KEEPALIVE int kuimaru_page_key_at(int x, int y) {
+  return key_of_cap_at(page->console, x, y).value_or(0);
+}
+
+}  // extern "C"
