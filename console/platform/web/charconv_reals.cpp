@@ -89,10 +89,18 @@ Decimal shortest(Real value) {
   }
 }
 
-std::string fixed_text(const Decimal& d) {
+// The fixed form: the shortest digits around the point; a whole number with all its digits,
+// as printf's %.0f writes it, for the zeros after the shortest digits would not be its own.
+std::string fixed_text(const Decimal& d, double value) {
   const int count = static_cast<int>(d.digits.size());
-  if (d.exponent < 0) return "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
-  if (count - 1 <= d.exponent) return d.digits + std::string(static_cast<std::size_t>(d.exponent - count + 1), '0');
+  if (d.exponent < 0) {
+    return "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+  }
+  if (count - 1 <= d.exponent) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+  }
   return d.digits.substr(0, static_cast<std::size_t>(d.exponent + 1)) + "." +
          d.digits.substr(static_cast<std::size_t>(d.exponent + 1));
 }
@@ -104,7 +112,8 @@ std::string shortest_text(Real value) {
   if (std::isinf(value)) return sign + "inf";
   if (value == 0) return sign + "0";
   const Decimal decimal = shortest(std::fabs(value));
-  const std::string fixed = fixed_text(decimal), scientific = exponent_text(decimal);
+  const std::string fixed = fixed_text(decimal, std::fabs(static_cast<double>(value)));
+  const std::string scientific = exponent_text(decimal);
   return sign + (scientific.size() < fixed.size() ? scientific : fixed);
 }
 
