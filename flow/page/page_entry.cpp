@@ -36,52 +36,64 @@ using namespace kuimaru;
 constexpr double waits_for_key = -1;
 constexpr double ended = -2;
 
-// Where a key cap lies and how to tell that the picture shows it: its outline's corner is in
-// the outline's colour.
+// Where a key cap lies, and the part of its face in the face's own colour, by which the
+// picture is seen to show it.
 struct CapPlace {
   console::PixelRect area;
-  int corner_x = 0, corner_y = 0;
-  int outline_colour = 0;
+  console::PixelRect face;
+  int face_colour = 0;
 };
 
-// The places of the five caps, from the key cap's own drawing.
+// The places of the five caps, from the key cap's own drawing: its first filled box is the
+// face, the second the white area over the face's left part.
 std::array<CapPlace, 5> cap_places() {
   std::array<CapPlace, 5> places{};
   for (int i = 0; i < 5; ++i) {
     auto& place = places[static_cast<std::size_t>(i)];
-    const auto include = [&](console::Real x1, console::Real y1, console::Real x2,
-                             console::Real y2) {
-      place.area.include({static_cast<int>(std::min(x1, x2)), static_cast<int>(std::min(y1, y2)),
-                          static_cast<int>(std::max(x1, x2)) + 1,
-                          static_cast<int>(std::max(y1, y2)) + 1});
+    const auto pixels = [](console::Real x1, console::Real y1, console::Real x2, console::Real y2) {
+      return console::PixelRect{static_cast<int>(std::min(x1, x2)), static_cast<int>(std::min(y1, y2)),
+                                static_cast<int>(std::max(x1, x2)) + 1,
+                                static_cast<int>(std::max(y1, y2)) + 1};
     };
+    int filled_boxes = 0;
     for (const auto& operation : menu::key_cap(i)) {
       if (const auto* line = std::get_if<console::Line>(&operation)) {
-        include(line->x1, line->y1, line->x2, line->y2);
-      } else if (const auto* box = std::get_if<console::FilledBox>(&operation)) {
-        include(box->x1, box->y1, box->x2, box->y2);
-      } else if (const auto* outline = std::get_if<console::Box>(&operation)) {
-        include(outline->x1, outline->y1, outline->x2, outline->y2);
-        place.corner_x = static_cast<int>(outline->x1);
-        place.corner_y = static_cast<int>(outline->y1);
-        place.outline_colour = outline->colour;
+        place.area.include(pixels(line->x1, line->y1, line->x2, line->y2));
+      } else if (const auto* box = std::get_if<console::Box>(&operation)) {
+        place.area.include(pixels(box->x1, box->y1, box->x2, box->y2));
+      } else if (const auto* filled = std::get_if<console::FilledBox>(&operation)) {
+        const auto rect = pixels(filled->x1, filled->y1, filled->x2, filled->y2);
+        place.area.include(rect);
+        if (++filled_boxes == 1) {
+          place.face = rect;
+          place.face_colour = filled->colour;
+        } else if (filled_boxes == 2) {
+          place.face.x0 = rect.x1;
+        }
       }
     }
   }
   return places;
 }
 
+// Whether the picture shows the cap: at least half its face is in the face's colour (a
+// transition's outlines may cross it).
+bool shows_cap(const console::Console& console, const CapPlace& place) {
+  const auto face = console.state().palette[static_cast<std::size_t>(place.face_colour)];
+  int in_colour = 0;
+  for (int y = place.face.y0; y < place.face.y1; ++y) {
+    for (int x = place.face.x0; x < place.face.x1; ++x) in_colour += console.picture().pixel(x, y) == face;
+  }
+  return 2 * in_colour >= (place.face.x1 - place.face.x0) * (place.face.y1 - place.face.y0);
+}
+
 // The key whose cap the picture shows at the screen point (x, y), if any.
 std::optional<int> key_of_cap_at(const console::Console& console, int x, int y) {
   static const auto places = cap_places();
   for (std::size_t i = 0; i < places.size(); ++i) {
-    const auto& place = places[i];
-    const auto& area = place.area;
+    const auto& area = places[i].area;
     if (x < area.x0 || x >= area.x1 || y < area.y0 || y >= area.y1) continue;
-    const auto outline = console.state().palette[static_cast<std::size_t>(place.outline_colour)];
-    if (console.picture().pixel(place.corner_x, place.corner_y) == outline) {
-      return static_cast<int>(i) + 1;
-    }
+    if (shows_cap(console, places[i])) return static_cast<int>(i) + 1;
   }
   return std::nullopt;
 }
@@ -189,6 +201,12 @@ EMSCRIPTEN_KEEPALIVE double kuimaru_page_step() {
 // A press of F1 to F5; returns 1 when the page should call kuimaru_page_step now.
 EMSCRIPTEN_KEEPALIVE int kuimaru_page_press(int key) {
   return page->press(key) ? 1 : 0;
+}
+
+// The page fits the screen sharply at `width` x `height` device pixels; 0 x 0: at a whole
+// factor.
+EMSCRIPTEN_KEEPALIVE void kuimaru_page_fit_sharply(int width, int height) {
+  page->backend.fit_sharply(width, height);
 }
 
 // The key whose cap the picture shows at the screen point (x, y), or 0.

@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <stdexcept>
 
-// The page's script puts the pixels into the canvas, straight from this program's memory.
+// The page's script puts the pixels into its canvases, straight from this program's memory:
+// the screen's own, and the device pixels of the sharp fit.
 EM_JS(void, kuimaru_page_put_pixels,
       (const std::uint8_t* rgba, int x, int y, int width, int height), {
         Module.kuimaruPage.putPixels(HEAPU8.buffer, rgba, x, y, width, height);
+      });
+EM_JS(void, kuimaru_page_put_sharp_pixels,
+      (const std::uint8_t* rgba, int x, int y, int width, int height), {
+        Module.kuimaruPage.putSharpPixels(HEAPU8.buffer, rgba, x, y, width, height);
       });
 
 namespace kuimaru::console {
 
 PageBackend::PageBackend()
-    : start_ms_(emscripten_get_now()), screen_(picture_width * picture_height) {}
+    : start_ms_(emscripten_get_now()), screen_(blank_screen()) {}
 
 double PageBackend::real_ms() const {
   return emscripten_get_now() - start_ms_;
@@ -35,16 +40,17 @@ void PageBackend::wait(std::optional<double> deadline_ms, std::deque<int>&) {
   pause_end_ms_ = std::max(pause_end_ms_, *deadline_ms);
 }
 
-// The canvas takes bytes red, green, blue and opacity; the screen keeps 0x00RRGGBB words.
-void PageBackend::present(const Pixel* screen, PixelRect damage) {
-  const int x0 = std::max(damage.x0, 0), x1 = std::min(damage.x1, picture_width);
-  const int y0 = std::max(damage.y0, 0), y1 = std::min(damage.y1, picture_height);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int width = x1 - x0, height = y1 - y0;
-  canvas_pixels_.resize(static_cast<std::size_t>(width * height * 4));
-  std::uint8_t* out = canvas_pixels_.data();
-  for (int y = y0; y < y1; ++y) {
-    for (const Pixel* p = screen + y * picture_width + x0; p < screen + y * picture_width + x1; ++p) {
+namespace {
+
+// `area` of an image whose rows are `row_length` pixels apart, as the canvas takes it: bytes
+// red, green, blue and opacity (the screen keeps 0x00RRGGBB words).
+const std::uint8_t* canvas_bytes(const Pixel* image, int row_length, PixelRect area,
+                                 std::vector<std::uint8_t>& bytes) {
+  bytes.resize(static_cast<std::size_t>((area.x1 - area.x0) * (area.y1 - area.y0) * 4));
+  std::uint8_t* out = bytes.data();
+  for (int y = area.y0; y < area.y1; ++y) {
+    const Pixel* row = image + static_cast<std::ptrdiff_t>(y) * row_length;
+    for (const Pixel* p = row + area.x0; p < row + area.x1; ++p) {
       const Rgb colour = unpack(*p);
       *out++ = colour.red;
       *out++ = colour.green;
@@ -52,7 +58,43 @@ void PageBackend::present(const Pixel* screen, PixelRect damage) {
       *out++ = 0xFF;
     }
   }
-  kuimaru_page_put_pixels(canvas_pixels_.data(), x0, y0, width, height);
+  return bytes.data();
+}
+
+}  // namespace
+
+void PageBackend::present(const Pixel* screen, PixelRect damage) {
+  const PixelRect area{std::max(damage.x0, 0), std::max(damage.y0, 0),
+                       std::min(damage.x1, picture_width), std::min(damage.y1, picture_height)};
+  if (area.empty()) return;
+  if (screen != screen_.data()) {
+    for (int y = area.y0; y < area.y1; ++y) {
+      std::copy(screen + y * picture_width + area.x0, screen + y * picture_width + area.x1,
+                screen_.data() + y * picture_width + area.x0);
+    }
+  }
+  kuimaru_page_put_pixels(canvas_bytes(screen_.data(), picture_width, area, canvas_pixels_),
+                          area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+  if (!sharp_) return;
+  const ScaledArea& fill = sharp_->fill();
+  const PixelRect shown = sharp_->window_area(area, fill.width, fill.height);
+  if (shown.empty()) return;
+  sharp_->draw(screen_.data(), shown,
+               reinterpret_cast<std::byte*>(sharp_pixels_.data() + shown.y0 * fill.width + shown.x0),
+               static_cast<std::ptrdiff_t>(fill.width * sizeof(Pixel)));
+  kuimaru_page_put_sharp_pixels(canvas_bytes(sharp_pixels_.data(), fill.width, shown, canvas_pixels_),
+                                shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+}
+
+void PageBackend::fit_sharply(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    sharp_.reset();
+    sharp_pixels_ = {};
+    return;
+  }
+  sharp_.emplace(ScaledArea{0, 0, width, height});
+  sharp_pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  present(screen_.data(), {0, 0, picture_width, picture_height});
 }
 
 }  // namespace kuimaru::console

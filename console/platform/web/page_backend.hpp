@@ -11,6 +11,7 @@
 
 #include "console/backend.hpp"
 #include "console/screen.hpp"
+#include "console/window_layout.hpp"
 
 namespace kuimaru::console {
 
@@ -29,8 +30,13 @@ class PageBackend final : public Backend {
   bool closed() const override { return false; }
   bool can_wait_for_input() const override { return true; }
 
-  // Puts the damaged rectangle of the composed 640 x 432 screen into the page's canvas.
+  // Puts the damaged rectangle of the composed 640 x 432 screen into the page's canvas: the
+  // screen's own pixels, which the page widens by a whole factor, and while the page fits the
+  // screen sharply, the device pixels of that fit too.
   void present(const Pixel* screen, PixelRect damage);
+  // From now on the page shows the screen sharply at `width` x `height` device pixels, as
+  // the desktop's filling fullscreen does (0 x 0: at a whole factor, widened by the page).
+  void fit_sharply(int width, int height);
 
   // The deadline of the pause the flow has entered since the last call, if any.
   std::optional<double> take_deadline() { return std::exchange(deadline_, std::nullopt); }
@@ -43,8 +49,10 @@ class PageBackend final : public Backend {
   double start_ms_;
   double pause_end_ms_ = 0;
   std::optional<double> deadline_;
-  std::vector<Pixel> screen_;                // composed here until the console composes it
-  std::vector<std::uint8_t> canvas_pixels_;  // the damaged rectangle as the canvas takes it
+  std::vector<Pixel> screen_;                // the screen as last shown
+  std::optional<SharpScaling> sharp_;        // while the page fits the screen sharply
+  std::vector<Pixel> sharp_pixels_;          // its device pixels
+  std::vector<std::uint8_t> canvas_pixels_;  // a rectangle as the canvas takes it
 };
 
 }  // namespace kuimaru::console

@@ -42,12 +42,16 @@ Module.kuimaruPage = (function () {
     screen,
     trace: '',
     errors: '',
+    waiting: false,  // the flow waits for a key
     ended: false,
-    fit: null,  // how the screen lies in the window, for tests: factor, sharp, width, height
+    fit: null,  // how the screen lies in the stage, in device pixels: factor, sharp, left, top, ...
     putPixels(buffer, pointer, x, y, w, h) {
       const pixels = new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h);
       screenContext.putImageData(pixels, x, y);
-      context.drawImage(screen, x, y, w, h, x * factor, y * factor, w * factor, h * factor);
+      show(x, y, w, h);
+    },
+    putSharpPixels(buffer, pointer, x, y, w, h) {
+      context.putImageData(new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h), x, y);
     },
     textRow(row, text) { rowElements[row].textContent = text; },
     traceLines(lines) { page.trace += lines; },
@@ -55,7 +59,14 @@ Module.kuimaruPage = (function () {
 
   // At the largest whole factor of device pixels that fits, sharp pixels exactly; unless that
   // leaves more than a fifth of both the width and the height unused: then as large as fits,
-  // widened by the next whole factor and scaled down from it, never blurred beyond a pixel.
+  // sharply as the desktop's filling fullscreen does (widened by the next whole factor and
+  // scaled down from it bilinearly, so that an edge softens over one device pixel at most).
+  // Either way the canvas holds the device pixels themselves, at a place that is a whole
+  // number of them, and the browser scales nothing.
+  let sharp = false;
+  function show(x, y, w, h) {
+    if (!sharp) context.drawImage(screen, x, y, w, h, x * factor, y * factor, w * factor, h * factor);
+  }
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const areaWidth = Math.round(stage.clientWidth * ratio);
@@ -63,37 +74,51 @@ Module.kuimaruPage = (function () {
     const fitting = Math.floor(Math.min(areaWidth / width, areaHeight / height));
     const wasteful = areaWidth - fitting * width > areaWidth / 5 &&
                      areaHeight - fitting * height > areaHeight / 5;
-    let shownWidth, shownHeight, store;
-    const sharp = !forcedScale && (fitting < 1 || wasteful);
+    sharp = !forcedScale && (fitting < 1 || wasteful);
+    // Sizes and offsets in CSS pixels are steps of `grain`, the fewest that make whole device
+    // pixels, so that the browser puts the canvas's pixels on the device's as they are.
+    const grain = [1, 2, 3, 4, 5, 8, 10, 16, 20].find((n) => Math.abs(n * ratio - Math.round(n * ratio)) < 1e-6) ?? 1;
+    const devicePixelsOf = (size) => Math.round(Math.floor(size / ratio / grain) * grain * ratio);
+    let shownWidth, shownHeight;
     if (sharp) {
       const scale = Math.min(areaWidth / width, areaHeight / height);
-      shownWidth = Math.min(areaWidth, Math.round(width * scale));
-      shownHeight = Math.min(areaHeight, Math.round(height * scale));
-      store = Math.max(1, Math.ceil(scale));
+      shownWidth = devicePixelsOf(Math.min(areaWidth, Math.round(width * scale)));
+      shownHeight = devicePixelsOf(Math.min(areaHeight, Math.round(height * scale)));
+      factor = 1;
     } else {
-      store = forcedScale || fitting;
-      shownWidth = width * store;
-      shownHeight = height * store;
+      factor = forcedScale || fitting;
+      shownWidth = width * factor;
+      shownHeight = height * factor;
     }
-    if (canvas.width !== width * store) {
-      canvas.width = width * store;
-      canvas.height = height * store;
-    }
-    factor = store;
+    canvas.width = shownWidth;
+    canvas.height = shownHeight;
     context.imageSmoothingEnabled = false;
-    context.drawImage(screen, 0, 0, width * factor, height * factor);
-    canvas.style.imageRendering = sharp ? 'auto' : 'pixelated';
+    // The sharp fit's device pixels come from the program (putSharpPixels).
+    if (started) Module._kuimaru_page_fit_sharply(sharp ? shownWidth : 0, sharp ? shownHeight : 0);
+    show(0, 0, width, height);
+    const place = (area, shown) => Math.max(0, Math.floor((area - shown) / 2 / ratio / grain) * grain);
+    const left = place(areaWidth, shownWidth), top = place(areaHeight, shownHeight);
     canvas.style.width = shownWidth / ratio + 'px';
     canvas.style.height = shownHeight / ratio + 'px';
-    canvas.style.left = Math.floor((areaWidth - shownWidth) / 2) / ratio + 'px';
-    canvas.style.top = Math.floor((areaHeight - shownHeight) / 2) / ratio + 'px';
-    page.fit = { factor, sharp, width: shownWidth, height: shownHeight, ratio };
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    page.fit = { factor: sharp ? null : factor, sharp, left: Math.round(left * ratio), top: Math.round(top * ratio),
+                 width: shownWidth, height: shownHeight, ratio };
   }
 
-  // The device-pixel ratio changes with the zoom and between screens.
+  // The stage's size in device pixels changes with the window, the zoom and the screen's
+  // device-pixel ratio; where a browser cannot observe device pixels, the ratio is watched.
   function watchRatio() {
     const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
     query.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+  }
+  function watchStage() {
+    try {
+      new ResizeObserver(fit).observe(stage, { box: 'device-pixel-content-box' });
+    } catch {
+      window.addEventListener('resize', fit);
+      watchRatio();
+    }
   }
 
   let timer = 0, frame = 0;
@@ -101,6 +126,7 @@ Module.kuimaruPage = (function () {
     clearTimeout(timer);
     cancelAnimationFrame(frame);
     timer = frame = 0;
+    page.waiting = next === waitsForKey;
     if (next === ended) {
       page.ended = true;
     } else if (next !== waitsForKey) {
@@ -110,6 +136,8 @@ Module.kuimaruPage = (function () {
     }
   }
   function step() {
+    // Some browsers tell no one when they emulate another device-pixel ratio.
+    if (window.devicePixelRatio !== page.fit.ratio) fit();
     schedule(Module._kuimaru_page_step());
   }
   let started = false;
@@ -146,8 +174,7 @@ Module.kuimaruPage = (function () {
     if (document.fullscreenElement) document.exitFullscreen();
     else stage.requestFullscreen().then(() => canvas.focus(), () => {});
   });
-  window.addEventListener('resize', fit);
-  watchRatio();
+  watchStage();
   fit();
   canvas.focus();
 
@@ -155,6 +182,7 @@ Module.kuimaruPage = (function () {
   Module.onRuntimeInitialized = () => {
     Module._kuimaru_page_start(pauseUnitMs, traced ? 1 : 0);
     started = true;
+    fit();
     step();
   };
 
