@@ -192,24 +192,35 @@ describe(`the fit in ${browserName}`, () => {
     });
     assert.equal(fit.sharp, true);
     assert.equal(fit.width, phone.width * phone.deviceScaleFactor, 'as wide as the screen');
-    assert.ok(Math.abs(fit.height - fit.width * height / width) <= 1, 'the proportions kept');
+    // Kept within the few device pixels that make the height a whole number of CSS pixels.
+    assert.ok(Math.abs(fit.height - fit.width * height / width) <= phone.deviceScaleFactor, 'the proportions kept');
     assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= stage.width + 0.01 &&
               box.y + box.height <= stage.height + 0.01, 'nothing cut off');
-    // Each device pixel's colour lies between those of the two-by-two screen pixels around
-    // the point it shows.
+    // Each device pixel's colour lies, channel by channel, between those of the screen pixels
+    // that lie within one device pixel of it: an edge softens over one device pixel at most.
     const screen = await pageScreen(page);
-    const shot = readPng(Buffer.from(await page.screenshot({ clip: box })));
-    const scale = shot.width / width;
+    const shot = readPng(Buffer.from(await page.screenshot()));
+    const near = (i, size, screenSize) => {
+      const scale = size / screenSize, clamp = (v) => Math.max(0, Math.min(screenSize - 1, v));
+      return [clamp(Math.floor((i - 1) / scale)), clamp(Math.floor((i + 2) / scale - 1e-9))];
+    };
     let blurred = 0;
-    for (let y = 0; y < shot.height; ++y) {
-      for (let x = 0; x < shot.width; ++x) {
-        const sx = Math.max(0, Math.min(width - 2, Math.floor((x + 0.5) / scale - 0.5)));
-        const sy = Math.max(0, Math.min(height - 2, Math.floor((y + 0.5) / scale - 0.5)));
-        const around = [0, 1, width, width + 1].map((d) => screen.pixels[sy * width + sx + d]);
-        const pixel = shot.pixels[y * shot.width + x];
+    for (let y = 0; y < fit.height; ++y) {
+      const [y0, y1] = near(y, fit.height, height);
+      for (let x = 0; x < fit.width; ++x) {
+        const [x0, x1] = near(x, fit.width, width);
+        const pixel = shot.pixels[(fit.top + y) * shot.width + fit.left + x];
         for (const shift of [16, 8, 0]) {
-          const channel = (pixel >> shift) & 0xFF, values = around.map((p) => (p >> shift) & 0xFF);
-          if (channel < Math.min(...values) - 1 || channel > Math.max(...values) + 1) { ++blurred; break; }
+          let low = 255, high = 0;
+          for (let sy = y0; sy <= y1; ++sy) {
+            for (let sx = x0; sx <= x1; ++sx) {
+              const value = (screen.pixels[sy * width + sx] >> shift) & 0xFF;
+              low = Math.min(low, value);
+              high = Math.max(high, value);
+            }
+          }
+          const channel = (pixel >> shift) & 0xFF;
+          if (channel < low || channel > high) { ++blurred; break; }
         }
       }
     }
