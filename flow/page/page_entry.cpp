@@ -21,12 +21,10 @@
 
 // The page's script takes a changed row of the text for readers of the page, and the lines
 // of the trace when the page asked for one.
-EM_JS(void, kuimaru_page_text_row, (int row, const char* text), {
-  Module.kuimaruPage.textRow(row, UTF8ToString(text));
-});
-EM_JS(void, kuimaru_page_trace_lines, (const char* lines), {
-  Module.kuimaruPage.traceLines(UTF8ToString(lines));
-});
+EM_JS(void, kuimaru_page_text_row, (int row, const char* text),
+      { Module.kuimaruPage.textRow(row, UTF8ToString(text)); });
+EM_JS(void, kuimaru_page_trace_lines, (const char* lines),
+      { Module.kuimaruPage.traceLines(UTF8ToString(lines)); });
 
 namespace {
 
@@ -51,9 +49,9 @@ std::array<CapPlace, 5> cap_places() {
   for (int i = 0; i < 5; ++i) {
     auto& place = places[static_cast<std::size_t>(i)];
     const auto pixels = [](console::Real x1, console::Real y1, console::Real x2, console::Real y2) {
-      return console::PixelRect{static_cast<int>(std::min(x1, x2)), static_cast<int>(std::min(y1, y2)),
-                                static_cast<int>(std::max(x1, x2)) + 1,
-                                static_cast<int>(std::max(y1, y2)) + 1};
+      return console::PixelRect{
+          static_cast<int>(std::min(x1, x2)), static_cast<int>(std::min(y1, y2)),
+          static_cast<int>(std::max(x1, x2)) + 1, static_cast<int>(std::max(y1, y2)) + 1};
     };
     int filled_boxes = 0;
     for (const auto& operation : menu::key_cap(i)) {
@@ -82,7 +80,8 @@ bool shows_cap(const console::Console& console, const CapPlace& place) {
   const auto face = console.state().palette[static_cast<std::size_t>(place.face_colour)];
   int in_colour = 0;
   for (int y = place.face.y0; y < place.face.y1; ++y) {
-    for (int x = place.face.x0; x < place.face.x1; ++x) in_colour += console.picture().pixel(x, y) == face;
+    for (int x = place.face.x0; x < place.face.x1; ++x)
+      in_colour += console.picture().pixel(x, y) == face;
   }
   return 2 * in_colour >= (place.face.x1 - place.face.x0) * (place.face.y1 - place.face.y0);
 }
@@ -136,9 +135,9 @@ struct Page {
     const flow::Stage stage = program.state().stage;
     if (stage == flow::Stage::Halted || stage == flow::Stage::Launched) return false;
     console.press(key);
-    const bool taken = flow::dispatch(program.state(), program.bindings().slots(),
-                                      program.activity(), key)
-                           .fate == flow::PressFate::Taken;
+    const bool taken =
+        flow::dispatch(program.state(), program.bindings().slots(), program.activity(), key).fate ==
+        flow::PressFate::Taken;
     if (waiting_for_key || taken) {
       backend.end_pause_early();
       return true;

@@ -25,10 +25,10 @@ void print_reading(const char* text) {
   Real value = -1;
   const auto result = std::from_chars(text, text + std::strlen(text), value);
   std::printf("\"%s\" %s %d ", text,
-              result.ec == std::errc{}                        ? "ok"
-              : result.ec == std::errc::invalid_argument       ? "invalid"
-              : result.ec == std::errc::result_out_of_range    ? "out-of-range"
-                                                               : "other",
+              result.ec == std::errc{}                      ? "ok"
+              : result.ec == std::errc::invalid_argument    ? "invalid"
+              : result.ec == std::errc::result_out_of_range ? "out-of-range"
+                                                            : "other",
               static_cast<int>(result.ptr - text));
   print_text(value);
 }
@@ -43,10 +43,10 @@ Real from_bits(Bits bits) {
 template <typename Real>
 void print_chosen() {
   using limits = std::numeric_limits<Real>;
-  for (const Real value : {Real(0), -Real(0), Real(449.5), Real(0.1), Real(1) / 3, Real(1e-7),
-                           Real(1e21), Real(123456789), Real(1e16), Real(1e-5),
-                           limits::max(), limits::min(), limits::denorm_min(), limits::lowest(),
-                           limits::epsilon(), limits::infinity(), -limits::infinity()}) {
+  for (const Real value :
+       {Real(0), -Real(0), Real(449.5), Real(0.1), Real(1) / 3, Real(1e-7), Real(1e21),
+        Real(123456789), Real(1e16), Real(1e-5), limits::max(), limits::min(), limits::denorm_min(),
+        limits::lowest(), limits::epsilon(), limits::infinity(), -limits::infinity()}) {
     print_text(value);
   }
   Real power = 1;
@@ -71,12 +71,48 @@ int main() {
     if (f == f) print_text(f);
     if (d == d) print_text(d);
   }
-  for (const char* text :
-       {"0", "449.5", "-0", "1e3", "1E-3", ".5", "5.", ".", "", "-", "+5", " 5", "5 ", "0x10",
-        "1e400", "-1e400", "1e-400", "1e-310", "4.9e-324", "2.4e-324", "inf", "-inf", "INF",
-        "infinity", "infinit", "nan", "NaN", "nan(123)", "nan(", "12abc", "1e", "1e+", "1e+5x",
-        "e5", "00012.50", "3.4028235e38", "3.4028236e38", "1e-46", "1.17549435e-38",
-        "60000.0000001", "0.30000000000000004", "123456789012345678901234567890"}) {
+  for (const char* text : {"0",
+                           "449.5",
+                           "-0",
+                           "1e3",
+                           "1E-3",
+                           ".5",
+                           "5.",
+                           ".",
+                           "",
+                           "-",
+                           "+5",
+                           " 5",
+                           "5 ",
+                           "0x10",
+                           "1e400",
+                           "-1e400",
+                           "1e-400",
+                           "1e-310",
+                           "4.9e-324",
+                           "2.4e-324",
+                           "inf",
+                           "-inf",
+                           "INF",
+                           "infinity",
+                           "infinit",
+                           "nan",
+                           "NaN",
+                           "nan(123)",
+                           "nan(",
+                           "12abc",
+                           "1e",
+                           "1e+",
+                           "1e+5x",
+                           "e5",
+                           "00012.50",
+                           "3.4028235e38",
+                           "3.4028236e38",
+                           "1e-46",
+                           "1.17549435e-38",
+                           "60000.0000001",
+                           "0.30000000000000004",
+                           "123456789012345678901234567890"}) {
     print_reading<float>(text);
     print_reading<double>(text);
   }

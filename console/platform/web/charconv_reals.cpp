@@ -118,7 +118,8 @@ std::string shortest_text(Real value) {
 }
 
 std::to_chars_result put(char* first, char* last, const std::string& text) {
-  if (static_cast<std::size_t>(last - first) < text.size()) return {last, std::errc::value_too_large};
+  if (static_cast<std::size_t>(last - first) < text.size())
+    return {last, std::errc::value_too_large};
   std::memcpy(first, text.data(), text.size());
   return {first + text.size(), std::errc{}};
 }
@@ -151,14 +152,17 @@ std::from_chars_result read(const char* first, const char* last, Real& value) {
     special_end = p + 3;
     const char* q = special_end;
     if (q < last && *q == '(') {
-      for (++q; q < last && (is_digit(*q) || std::isalpha(static_cast<unsigned char>(*q)) || *q == '_');) ++q;
+      for (++q;
+           q < last && (is_digit(*q) || std::isalpha(static_cast<unsigned char>(*q)) || *q == '_');)
+        ++q;
       if (q < last && *q == ')') special_end = q + 1;
     }
   }
   if (special_end) {
     const bool negative = *first == '-';
     const bool infinite = (p[0] | 0x20) == 'i';
-    value = infinite ? std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::quiet_NaN();
+    value =
+        infinite ? std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::quiet_NaN();
     if (negative) value = -value;
     return {special_end, std::errc{}};
   }
@@ -184,7 +188,8 @@ std::from_chars_result read(const char* first, const char* last, Real& value) {
   }
   const std::string text(first, p);
   const Real read_value = read_back<Real>(text.c_str());
-  if (std::isinf(read_value) || (read_value == 0 && nonzero)) return {p, std::errc::result_out_of_range};
+  if (std::isinf(read_value) || (read_value == 0 && nonzero))
+    return {p, std::errc::result_out_of_range};
   value = read_value;
   return {p, std::errc{}};
 }

@@ -8,18 +8,15 @@
 // The page's script puts the pixels into its canvases, straight from this program's memory:
 // the screen's own, and the device pixels of the sharp fit.
 EM_JS(void, kuimaru_page_put_pixels,
-      (const std::uint8_t* rgba, int x, int y, int width, int height), {
-        Module.kuimaruPage.putPixels(HEAPU8.buffer, rgba, x, y, width, height);
-      });
+      (const std::uint8_t* rgba, int x, int y, int width, int height),
+      { Module.kuimaruPage.putPixels(HEAPU8.buffer, rgba, x, y, width, height); });
 EM_JS(void, kuimaru_page_put_sharp_pixels,
-      (const std::uint8_t* rgba, int x, int y, int width, int height), {
-        Module.kuimaruPage.putSharpPixels(HEAPU8.buffer, rgba, x, y, width, height);
-      });
+      (const std::uint8_t* rgba, int x, int y, int width, int height),
+      { Module.kuimaruPage.putSharpPixels(HEAPU8.buffer, rgba, x, y, width, height); });
 
 namespace kuimaru::console {
 
-PageBackend::PageBackend()
-    : start_ms_(emscripten_get_now()), screen_(blank_screen()) {}
+PageBackend::PageBackend() : start_ms_(emscripten_get_now()), screen_(blank_screen()) {}
 
 double PageBackend::real_ms() const {
   return emscripten_get_now() - start_ms_;
@@ -79,11 +76,13 @@ void PageBackend::present(const Pixel* screen, PixelRect damage) {
   const ScaledArea& fill = sharp_->fill();
   const PixelRect shown = sharp_->window_area(area, fill.width, fill.height);
   if (shown.empty()) return;
-  sharp_->draw(screen_.data(), shown,
-               reinterpret_cast<std::byte*>(sharp_pixels_.data() + shown.y0 * fill.width + shown.x0),
-               static_cast<std::ptrdiff_t>(fill.width * sizeof(Pixel)));
-  kuimaru_page_put_sharp_pixels(canvas_bytes(sharp_pixels_.data(), fill.width, shown, canvas_pixels_),
-                                shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+  sharp_->draw(
+      screen_.data(), shown,
+      reinterpret_cast<std::byte*>(sharp_pixels_.data() + shown.y0 * fill.width + shown.x0),
+      static_cast<std::ptrdiff_t>(fill.width * sizeof(Pixel)));
+  kuimaru_page_put_sharp_pixels(
+      canvas_bytes(sharp_pixels_.data(), fill.width, shown, canvas_pixels_), shown.x0, shown.y0,
+      shown.x1 - shown.x0, shown.y1 - shown.y0);
 }
 
 void PageBackend::fit_sharply(int width, int height) {

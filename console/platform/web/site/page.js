@@ -45,7 +45,9 @@ Module.kuimaruPage = (function () {
     waiting: false,  // the flow waits for a key
     ended: false,
     fit: null,  // how the screen lies in the stage, in device pixels: factor, sharp, left, top, ...
+    firstPictureMs: null,  // when the first picture reached the canvas
     putPixels(buffer, pointer, x, y, w, h) {
+      page.firstPictureMs ??= performance.now();
       const pixels = new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h);
       screenContext.putImageData(pixels, x, y);
       show(x, y, w, h);
