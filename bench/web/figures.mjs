@@ -39,10 +39,11 @@ const siteServer = await serve(site());
 const baselineServer = await serve(here);
 
 // A page in a browser context of its own: nothing cached from the run before.
-async function freshPage(url, viewport = { width: 1300, height: 900 }) {
+async function freshPage(url, viewport = { width: 1300, height: 900 }, beforeScripts = null) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
+  if (beforeScripts) await page.evaluateOnNewDocument(beforeScripts);
   await page.goto(url);
   return { page, context };
 }
@@ -68,17 +69,25 @@ async function cpu(page, seconds) {
   return (100 * used) / seconds;
 }
 
-// From the press's event to the first picture that its action puts into the canvas.
+// From the press's event to the first picture that its action puts into the canvas. The
+// page's own handlers draw at once, so the event is noted by a listener that comes before
+// them: one put in place before the page's script runs.
+const noteEvents = () => {
+  window.benchPress = { event: null, picture: null };
+  const note = (event) => {
+    if (event.type === 'pointerdown' || ['F1', 'F2', 'F3', 'F4', 'F5'].includes(event.key)) window.benchPress.event ??= event.timeStamp;
+  };
+  window.addEventListener('keydown', note, true);
+  window.addEventListener('pointerdown', note, true);
+};
 async function pressLatency(page, press) {
   await page.evaluate(() => {
     window.benchPress = { event: null, picture: null };
-    const note = (event) => { if (['F1', 'F2', 'F3', 'F4', 'F5'].includes(event.key) || event.type === 'pointerdown') window.benchPress.event ??= event.timeStamp; };
-    window.addEventListener('keydown', note, { capture: true, once: true });
-    window.addEventListener('pointerdown', note, { capture: true, once: true });
-    const put = window.kuimaruPage.putPixels;
-    window.kuimaruPage.putPixels = (...args) => {
+    if (window.benchPut) return;
+    window.benchPut = window.kuimaruPage.putDevicePixels;
+    window.kuimaruPage.putDevicePixels = (...args) => {
       if (window.benchPress.event !== null) window.benchPress.picture ??= performance.now();
-      put(...args);
+      window.benchPut(...args);
     };
   });
   await press();
@@ -97,12 +106,13 @@ for (let run = 0; run < runs; ++run) {
   baselineFirst.push(await firstPicture(baselineServer.url + 'one_picture.html'));
 }
 
-const idle = await freshPage(siteServer.url + '?trace');
-await waitForLine(idle.page, 'state MainMenuWaiting');
+// Without the trace, as a visitor has it: the main menu is there once its prompt is.
+const idle = await freshPage(siteServer.url);
+await idle.page.waitForFunction(() => document.querySelectorAll('#captions > div')[22]?.textContent.includes('【Ｆ１'), { timeout: 30000 });
 await sleep(1000);
 const mainMenuCpu = await cpu(idle.page, 10);
 await idle.page.keyboard.press('F2');
-await waitForKeyWait(idle.page, 'CategoryWaiting 2', 'color 0 - 4');
+await idle.page.waitForFunction(() => window.kuimaruPage.waiting, { timeout: 30000 });
 await sleep(1000);
 const categoryCpu = await cpu(idle.page, 10);
 await idle.context.close();
@@ -113,7 +123,7 @@ await square.context.close();
 
 // Each run: F2 on the main menu, then F5 in the category; a tap on the F2 cap, then on F5.
 const keyLatency = [], tapLatency = [];
-const presses = await freshPage(siteServer.url + '?trace', { width: 1300, height: 900, hasTouch: true });
+const presses = await freshPage(siteServer.url + '?trace', { width: 1300, height: 900, hasTouch: true }, noteEvents);
 let from = 0;
 const atMainMenu = async () => {
   from = await waitForState(presses.page, 'MainMenuWaiting', from);
@@ -163,7 +173,7 @@ Methods: the site is served from the loopback address by a small static server, 
 compression; the sizes are those of each file compressed as a server would send it (gzip at
 level 9, brotli at quality 11). The glyph table in kuimaru.wasm holds only the one-column
 characters and those of the program's captions. The first picture runs from the start of the
-navigation (performance.now() 0) to the first putImageData of the page (its opening's welcome
+navigation (performance.now() 0) to the first putImageData into the page's canvas (its opening's welcome
 captions), each run in a browser context of its own, so that nothing is cached; the baseline
 page puts one picture of 640 x 432 from its inline script, and the two alternate. Idle CPU is
 the page's main-thread task time (the DevTools protocol's TaskDuration) over 10 s, at the

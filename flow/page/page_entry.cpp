@@ -145,15 +145,19 @@ struct Page {
     return false;
   }
 
-  // Hands the page what changed in the text rows and the trace.
+  // Hands the page what changed in the text rows and the trace. A row's text is made again
+  // only where one of its cells changed, so that a pause in the twinkle costs next to nothing.
   void hand_over() {
     for (int row = 0; row < console::text_rows; ++row) {
-      std::string text = console.text().row_text(row);
       auto& shown = rows[static_cast<std::size_t>(row)];
-      if (text != shown) {
-        shown = std::move(text);
-        kuimaru_page_text_row(row, shown.c_str());
+      bool changed = false;
+      for (int column = 0; column < console::text_columns; ++column) {
+        const console::Cell& cell = console.text().cell(column, row);
+        auto& kept = shown[static_cast<std::size_t>(column)];
+        changed = changed || kept.glyph != cell.glyph || kept.part != cell.part;
+        kept = {cell.glyph, cell.part};
       }
+      if (changed) kuimaru_page_text_row(row, console.text().row_text(row).c_str());
     }
     trace.flush();
     if (const std::string lines = trace_text.str(); !lines.empty()) {
@@ -167,7 +171,12 @@ struct Page {
   std::ostringstream trace_text;
   flow::Trace trace;
   flow::ProgramFlow program;
-  std::array<std::string, console::text_rows> rows;
+  // What the page's rows show: each cell's glyph and part, none at first.
+  struct ShownCell {
+    const console::Glyph* glyph = nullptr;
+    console::CellPart part = console::CellPart::Single;
+  };
+  std::array<std::array<ShownCell, console::text_columns>, console::text_rows> rows{};
   bool waiting_for_key = false;
 };
 
@@ -202,10 +211,15 @@ EMSCRIPTEN_KEEPALIVE int kuimaru_page_press(int key) {
   return page->press(key) ? 1 : 0;
 }
 
-// The page fits the screen sharply at `width` x `height` device pixels; 0 x 0: at a whole
-// factor.
+// The page shows the screen sharply at `width` x `height` device pixels; 0 x 0: its own
+// pixels, which the browser widens by a whole factor.
 EMSCRIPTEN_KEEPALIVE void kuimaru_page_fit_sharply(int width, int height) {
   page->backend.fit_sharply(width, height);
+}
+
+// The screen's own 640 x 432 pixels go to the page.
+EMSCRIPTEN_KEEPALIVE void kuimaru_page_put_screen() {
+  page->backend.put_screen();
 }
 
 // The key whose cap the picture shows at the screen point (x, y), or 0.

@@ -179,6 +179,13 @@ describe(`the fit in ${browserName}`, () => {
     });
   }
 
+  test('?scale=1 at a device-pixel ratio of 2: the screen\'s own pixels, exact on the screen', async () => {
+    const page = await open('?trace&pause-unit-ms=0&scale=1', { ...desk, deviceScaleFactor: 2 });
+    await checkAgainstLinux(page, [{ how: 'click', key: 4, at: mainMenu }], ['CategoryWaiting 4', 'color 0 - 4']);
+    assert.deepEqual(await page.evaluate(() => window.kuimaruPage.fit.factor), 1);
+    await page.close();
+  });
+
   test('an upright phone: as wide as the screen, sharp, whole and never blurred beyond a pixel', async () => {
     const page = await open('?trace&pause-unit-ms=0', phone);
     await waitForLine(page, 'state MainMenuWaiting');

@@ -146,12 +146,9 @@ export function readPng(bytes) {
   return { width: w, height: h, pixels };
 }
 
-// The page's screen, the 640 x 432 canvas that the program draws into, as 0xRRGGBB numbers.
+// The page's screen, the 640 x 432 pixels that the program draws, as 0xRRGGBB numbers.
 export async function pageScreen(page) {
-  const bytes = await page.evaluate(() => {
-    const { screen } = window.kuimaruPage;
-    return Array.from(screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data);
-  });
+  const bytes = await page.evaluate(() => Array.from(window.kuimaruPage.screenPixels()));
   const pixels = new Uint32Array(width * height);
   for (let i = 0; i < pixels.length; ++i) pixels[i] = (bytes[4 * i] << 16) | (bytes[4 * i + 1] << 8) | bytes[4 * i + 2];
   return { width, height, pixels };

@@ -6,13 +6,13 @@
 #include <stdexcept>
 
 // The page's script puts the pixels into its canvases, straight from this program's memory:
-// the screen's own, and the device pixels of the sharp fit.
+// the device pixels of the page's fit, and on request the screen's own.
 EM_JS(void, kuimaru_page_put_pixels,
       (const std::uint8_t* rgba, int x, int y, int width, int height),
       { Module.kuimaruPage.putPixels(HEAPU8.buffer, rgba, x, y, width, height); });
-EM_JS(void, kuimaru_page_put_sharp_pixels,
+EM_JS(void, kuimaru_page_put_device_pixels,
       (const std::uint8_t* rgba, int x, int y, int width, int height),
-      { Module.kuimaruPage.putSharpPixels(HEAPU8.buffer, rgba, x, y, width, height); });
+      { Module.kuimaruPage.putDevicePixels(HEAPU8.buffer, rgba, x, y, width, height); });
 
 namespace kuimaru::console {
 
@@ -70,29 +70,35 @@ void PageBackend::present(const Pixel* screen, PixelRect damage) {
                 screen_.data() + y * picture_width + area.x0);
     }
   }
-  kuimaru_page_put_pixels(canvas_bytes(screen_.data(), picture_width, area, canvas_pixels_),
-                          area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
-  if (!sharp_) return;
-  const ScaledArea& fill = sharp_->fill();
-  const PixelRect shown = sharp_->window_area(area, fill.width, fill.height);
+  if (!sharp_) {
+    kuimaru_page_put_device_pixels(canvas_bytes(screen_.data(), picture_width, area, canvas_bytes_),
+                                   area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    return;
+  }
+  const int width = sharp_->fill().width, height = sharp_->fill().height;
+  const PixelRect shown = sharp_->window_area(area, width, height);
   if (shown.empty()) return;
-  sharp_->draw(
-      screen_.data(), shown,
-      reinterpret_cast<std::byte*>(sharp_pixels_.data() + shown.y0 * fill.width + shown.x0),
-      static_cast<std::ptrdiff_t>(fill.width * sizeof(Pixel)));
-  kuimaru_page_put_sharp_pixels(
-      canvas_bytes(sharp_pixels_.data(), fill.width, shown, canvas_pixels_), shown.x0, shown.y0,
-      shown.x1 - shown.x0, shown.y1 - shown.y0);
+  sharp_->draw(screen_.data(), shown,
+               reinterpret_cast<std::byte*>(sharp_pixels_.data() + shown.y0 * width + shown.x0),
+               static_cast<std::ptrdiff_t>(width * sizeof(Pixel)));
+  kuimaru_page_put_device_pixels(canvas_bytes(sharp_pixels_.data(), width, shown, canvas_bytes_),
+                                 shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+}
+
+void PageBackend::put_screen() {
+  kuimaru_page_put_pixels(canvas_bytes(screen_.data(), picture_width,
+                                       {0, 0, picture_width, picture_height}, canvas_bytes_),
+                          0, 0, picture_width, picture_height);
 }
 
 void PageBackend::fit_sharply(int width, int height) {
-  if (width <= 0 || height <= 0) {
+  if (width > 0 && height > 0) {
+    sharp_.emplace(ScaledArea{0, 0, width, height});
+    sharp_pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  } else {
     sharp_.reset();
     sharp_pixels_ = {};
-    return;
   }
-  sharp_.emplace(ScaledArea{0, 0, width, height});
-  sharp_pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   present(screen_.data(), {0, 0, picture_width, picture_height});
 }
 

@@ -31,11 +31,13 @@ class PageBackend final : public Backend {
   bool can_wait_for_input() const override { return true; }
 
   // Puts the damaged rectangle of the composed 640 x 432 screen into the page's canvas: the
-  // screen's own pixels, which the page widens by a whole factor, and while the page fits the
-  // screen sharply, the device pixels of that fit too.
+  // screen's own pixels, which the browser widens by a whole factor, or while the page fits
+  // the screen sharply, the device pixels of that fit.
   void present(const Pixel* screen, PixelRect damage);
-  // From now on the page shows the screen sharply at `width` x `height` device pixels, as
-  // the desktop's filling fullscreen does (0 x 0: at a whole factor, widened by the page).
+  // Hands the page the screen's own 640 x 432 pixels, for whoever looks at them.
+  void put_screen();
+  // From now on the page's canvas shows the screen sharply at `width` x `height` device
+  // pixels, as the desktop's filling fullscreen does (0 x 0: the screen's own pixels).
   void fit_sharply(int width, int height);
 
   // The deadline of the pause the flow has entered since the last call, if any.
@@ -49,10 +51,10 @@ class PageBackend final : public Backend {
   double start_ms_;
   double pause_end_ms_ = 0;
   std::optional<double> deadline_;
-  std::vector<Pixel> screen_;                // the screen as last shown
-  std::optional<SharpScaling> sharp_;        // while the page fits the screen sharply
-  std::vector<Pixel> sharp_pixels_;          // its device pixels
-  std::vector<std::uint8_t> canvas_pixels_;  // a rectangle as the canvas takes it
+  std::vector<Pixel> screen_;               // the screen as last shown
+  std::optional<SharpScaling> sharp_;       // while the page fits the screen sharply
+  std::vector<Pixel> sharp_pixels_;         // its device pixels
+  std::vector<std::uint8_t> canvas_bytes_;  // a rectangle of pixels as a canvas takes it
 };
 
 }  // namespace kuimaru::console

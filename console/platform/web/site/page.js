@@ -25,12 +25,11 @@ Module.kuimaruPage = (function () {
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
-  // The screen itself, 640 x 432; the visible canvas holds it widened by `factor`.
+  // The screen itself, 640 x 432, put there by the program when asked (screenPixels).
   const screen = document.createElement('canvas');
   screen.width = width;
   screen.height = height;
   const screenContext = screen.getContext('2d');
-  let factor = 1;
 
   const captions = document.getElementById('captions');
   const rowElements = [];
@@ -39,7 +38,11 @@ Module.kuimaruPage = (function () {
   }
 
   const page = {
-    screen,
+    // The screen's own pixels, 640 x 432, RGBA.
+    screenPixels() {
+      Module._kuimaru_page_put_screen();
+      return screenContext.getImageData(0, 0, width, height).data;
+    },
     trace: '',
     errors: '',
     waiting: false,  // the flow waits for a key
@@ -47,12 +50,10 @@ Module.kuimaruPage = (function () {
     fit: null,  // how the screen lies in the stage, in device pixels: factor, sharp, left, top, ...
     firstPictureMs: null,  // when the first picture reached the canvas
     putPixels(buffer, pointer, x, y, w, h) {
-      page.firstPictureMs ??= performance.now();
-      const pixels = new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h);
-      screenContext.putImageData(pixels, x, y);
-      show(x, y, w, h);
+      screenContext.putImageData(new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h), x, y);
     },
-    putSharpPixels(buffer, pointer, x, y, w, h) {
+    putDevicePixels(buffer, pointer, x, y, w, h) {
+      page.firstPictureMs ??= performance.now();
       context.putImageData(new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h), x, y);
     },
     textRow(row, text) { rowElements[row].textContent = text; },
@@ -63,12 +64,7 @@ Module.kuimaruPage = (function () {
   // leaves more than a fifth of both the width and the height unused: then as large as fits,
   // sharply as the desktop's filling fullscreen does (widened by the next whole factor and
   // scaled down from it bilinearly, so that an edge softens over one device pixel at most).
-  // Either way the canvas holds the device pixels themselves, at a place that is a whole
-  // number of them, and the browser scales nothing.
-  let sharp = false;
-  function show(x, y, w, h) {
-    if (!sharp) context.drawImage(screen, x, y, w, h, x * factor, y * factor, w * factor, h * factor);
-  }
+  // Either way the canvas lies on whole device pixels.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const areaWidth = Math.round(stage.clientWidth * ratio);
@@ -76,35 +72,38 @@ Module.kuimaruPage = (function () {
     const fitting = Math.floor(Math.min(areaWidth / width, areaHeight / height));
     const wasteful = areaWidth - fitting * width > areaWidth / 5 &&
                      areaHeight - fitting * height > areaHeight / 5;
-    sharp = !forcedScale && (fitting < 1 || wasteful);
+    const sharp = !forcedScale && (fitting < 1 || wasteful);
     // Sizes and offsets in CSS pixels are steps of `grain`, the fewest that make whole device
     // pixels, so that the browser puts the canvas's pixels on the device's as they are.
     const grain = [1, 2, 3, 4, 5, 8, 10, 16, 20].find((n) => Math.abs(n * ratio - Math.round(n * ratio)) < 1e-6) ?? 1;
     const devicePixelsOf = (size) => Math.round(Math.floor(size / ratio / grain) * grain * ratio);
-    let shownWidth, shownHeight;
+    let shownWidth, shownHeight, factor = null;
     if (sharp) {
       const scale = Math.min(areaWidth / width, areaHeight / height);
       shownWidth = devicePixelsOf(Math.min(areaWidth, Math.round(width * scale)));
       shownHeight = devicePixelsOf(Math.min(areaHeight, Math.round(height * scale)));
-      factor = 1;
     } else {
       factor = forcedScale || fitting;
       shownWidth = width * factor;
       shownHeight = height * factor;
     }
-    canvas.width = shownWidth;
-    canvas.height = shownHeight;
-    context.imageSmoothingEnabled = false;
-    // The sharp fit's device pixels come from the program (putSharpPixels).
-    if (started) Module._kuimaru_page_fit_sharply(sharp ? shownWidth : 0, sharp ? shownHeight : 0);
-    show(0, 0, width, height);
+    // At a whole factor the canvas holds the screen's own pixels and the browser widens them,
+    // pixelated, exactly; fitted sharply it holds the device pixels, which the program draws
+    // as the desktop's window draws its own. The program puts them there (putDevicePixels).
+    const canvasWidth = sharp ? shownWidth : width, canvasHeight = sharp ? shownHeight : height;
+    if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
+      canvas.width = canvasWidth;
+      canvas.height = canvasHeight;
+    }
+    canvas.style.imageRendering = sharp ? 'auto' : 'pixelated';
+    if (started) Module._kuimaru_page_fit_sharply(sharp ? canvasWidth : 0, sharp ? canvasHeight : 0);
     const place = (area, shown) => Math.max(0, Math.floor((area - shown) / 2 / ratio / grain) * grain);
     const left = place(areaWidth, shownWidth), top = place(areaHeight, shownHeight);
     canvas.style.width = shownWidth / ratio + 'px';
     canvas.style.height = shownHeight / ratio + 'px';
     canvas.style.left = left + 'px';
     canvas.style.top = top + 'px';
-    page.fit = { factor: sharp ? null : factor, sharp, left: Math.round(left * ratio), top: Math.round(top * ratio),
+    page.fit = { factor, sharp, left: Math.round(left * ratio), top: Math.round(top * ratio),
                  width: shownWidth, height: shownHeight, ratio };
   }
 
@@ -176,10 +175,23 @@ Module.kuimaruPage = (function () {
     if (document.fullscreenElement) document.exitFullscreen();
     else stage.requestFullscreen().then(() => canvas.focus(), () => {});
   });
-  watchStage();
-  fit();
-  canvas.focus();
+  // Once the program's download has begun (below, in emscripten's part): the page's first
+  // layout, which the fit waits for, then goes on beside it.
+  queueMicrotask(() => {
+    watchStage();
+    fit();
+    canvas.focus();
+  });
 
+  // The program compiled while the page was read (index.html begins it), where it was.
+  if (window.kuimaruProgram) {
+    Module.instantiateWasm = (imports, receive) => {
+      window.kuimaruProgram
+        .then((program) => WebAssembly.instantiate(program, imports).then((instance) => receive(instance, program)))
+        .catch((error) => Module.printErr(`kuimaru: the program cannot start: ${error}`));
+      return {};
+    };
+  }
   Module.printErr = (line) => { page.errors += line + '\n'; console.error(line); };
   Module.onRuntimeInitialized = () => {
     Module._kuimaru_page_start(pauseUnitMs, traced ? 1 : 0);
