@@ -106,20 +106,25 @@ for (let run = 0; run < runs; ++run) {
   baselineFirst.push(await firstPicture(baselineServer.url + 'one_picture.html'));
 }
 
-// Without the trace, as a visitor has it: the main menu is there once its prompt is.
-const idle = await freshPage(siteServer.url);
-await idle.page.waitForFunction(() => document.querySelectorAll('#captions > div')[22]?.textContent.includes('【Ｆ１'), { timeout: 30000 });
-await sleep(1000);
-const mainMenuCpu = await cpu(idle.page, 10);
-await idle.page.keyboard.press('F2');
-await idle.page.waitForFunction(() => window.kuimaruPage.waiting, { timeout: 30000 });
-await sleep(1000);
-const categoryCpu = await cpu(idle.page, 10);
-await idle.context.close();
-const square = await freshPage(baselineServer.url + 'square.html');
-await sleep(1000);
-const squareCpu = await cpu(square.page, 10);
-await square.context.close();
+// Without the trace, as a visitor has it: the main menu is there once its prompt is. Three
+// rounds of 10 s each, the page and the baseline in turn, so that both meet the same load.
+const mainMenuCpus = [], categoryCpus = [], squareCpus = [];
+for (let round = 0; round < 3; ++round) {
+  const idle = await freshPage(siteServer.url);
+  await idle.page.waitForFunction(() => document.querySelectorAll('#captions > div')[22]?.textContent.includes('【Ｆ１'), { timeout: 30000 });
+  await sleep(1000);
+  mainMenuCpus.push(await cpu(idle.page, 10));
+  await idle.page.keyboard.press('F2');
+  await idle.page.waitForFunction(() => window.kuimaruPage.waiting, { timeout: 30000 });
+  await sleep(1000);
+  categoryCpus.push(await cpu(idle.page, 10));
+  await idle.context.close();
+  const square = await freshPage(baselineServer.url + 'square.html');
+  await sleep(1000);
+  squareCpus.push(await cpu(square.page, 10));
+  await square.context.close();
+}
+const mainMenuCpu = median(mainMenuCpus), categoryCpu = median(categoryCpus), squareCpu = median(squareCpus);
 
 // Each run: F2 on the main menu, then F5 in the category; a tap on the F2 cap, then on F5.
 const keyLatency = [], tapLatency = [];
@@ -164,7 +169,7 @@ medians of ${runs} runs. Load average (1, 5, 15 min) at the end: ${os.loadavg().
 | The single page kuimaru.html, gzip / brotli | ${kilobytes(single.gzip)} KB / ${kilobytes(single.brotli)} KB (${kilobytes(single.raw)} KB) | - | - |
 | Navigation to the first picture in the canvas | ${median(pageFirst).toFixed(1)} ms (${spread(pageFirst)}) | a page that puts one 640 x 432 picture: ${median(baselineFirst).toFixed(1)} ms (${spread(baselineFirst)}) | - |
 | First picture / baseline | ${firstRatio.toFixed(2)} × | at most 2 × | ${met(firstRatio <= 2)} |
-| Idle CPU of the page, main menu (the twinkle) | ${mainMenuCpu.toFixed(2)} % of one core | a page repainting a 4 x 4 square ten times a second: ${squareCpu.toFixed(2)} % | ${met(mainMenuCpu <= squareCpu * 1.1)} |
+| Idle CPU of the page, main menu (the twinkle) | ${mainMenuCpu.toFixed(2)} % of one core (${mainMenuCpus.map((c) => c.toFixed(2)).join(', ')}) | a page repainting a 4 x 4 square ten times a second: ${squareCpu.toFixed(2)} % (${squareCpus.map((c) => c.toFixed(2)).join(', ')}) | ${met(mainMenuCpu <= squareCpu)} |
 | Idle CPU of the page, a category waiting for a key | ${categoryCpu.toFixed(2)} % of one core | 0 | ${met(categoryCpu < 0.05)} |
 | Key press to the first picture of its action | ${median(keyLatency).toFixed(1)} ms (${spread(keyLatency)}) | under 16.7 ms (one frame) | ${met(median(keyLatency) < 16.7)} |
 | Tap on a key cap to the first picture of its action | ${median(tapLatency).toFixed(1)} ms (${spread(tapLatency)}) | under 16.7 ms (one frame) | ${met(median(tapLatency) < 16.7)} |
@@ -177,7 +182,9 @@ navigation (performance.now() 0) to the first putImageData into the page's canva
 captions), each run in a browser context of its own, so that nothing is cached; the baseline
 page puts one picture of 640 x 432 from its inline script, and the two alternate. Idle CPU is
 the page's main-thread task time (the DevTools protocol's TaskDuration) over 10 s, at the
-real pause unit of 10 ms. A press runs from its event's time stamp (keydown from puppeteer's
+real pause unit of 10 ms, the median of three rounds in which the page and the baseline take
+turns; the baseline's canvas is shown at twice its size, as large as the page's screen in the
+same window. A press runs from its event's time stamp (keydown from puppeteer's
 keyboard, pointerdown from its touchscreen) to the first putImageData after it; F2 on the main
 menu and F5 in the category take turns.
 `;
