@@ -100,9 +100,10 @@ describe(`presses in ${browserName}`, () => {
       query: '?trace',
       presses: [{ how: 'key', key: 3, at: ['Opening'] }, { how: 'key', key: 5, at: mainMenu }, { how: 'key', key: 3, at: mainMenu }],
       until: ['CategoryWaiting 3', 'color 0 - 4'] },
-    // At the real pause unit, so that the transition lasts long enough to be caught.
     // The transition clears the key bar's caps first: a click there presses nothing, F1 does.
-    { name: 'a click and F1 during the transition into the intersection category', query: '?trace',
+    // At twice the real pause unit, so that the transition (33 units) lasts long enough to be
+    // caught on a busy machine.
+    { name: 'a click and F1 during the transition into the intersection category', query: '?trace&pause-unit-ms=20',
       presses: [{ how: 'key', key: 2, at: mainMenu }, { how: 'click', key: 1, at: ['CategoryTransition 2', 'wait 1'] },
                 { how: 'key', key: 1, at: ['CategoryTransition 2', 'wait 1'] }],
       until: ['CategoryWaiting 1', 'color 0 - 4'], taken: ['press F2 taken', 'press F1 taken'] },
