@@ -1,7 +1,7 @@
 # The manual page, made from the program's own --help and --version by help2man with the
 # sections they lack (packaging/kuimaru.h2m), and the bash
 # completion of its options; both installed where man and bash look for them.
-if(NOT WIN32)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
   include(GNUInstallDirs)
   find_program(KUIMARU_HELP2MAN help2man)
   if(KUIMARU_HELP2MAN)

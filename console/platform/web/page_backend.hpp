@@ -1,0 +1,58 @@
+#pragma once
+
+// The page's backend: the screen goes into the page's canvas where it changed, and the presses
+// come from the page's keys and taps. Nothing in a page may block, so the backend's waits only
+// note their deadline: the page's entry returns it to the page's script, which calls the entry
+// again when the deadline has come, or at once for a press that ends the wait.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "console/backend.hpp"
+#include "console/blank_screen.hpp"
+#include "console/window_layout.hpp"
+
+namespace kuimaru::console {
+
+class PageBackend final : public Backend {
+ public:
+  PageBackend();
+
+  // The page's clock: real milliseconds since the start, but never before the end of the pause
+  // that the flow is in.
+  double now_ms() const override;
+  // Puts the damaged rectangle of the composed 640 x 432 screen into the page's canvas: the
+  // screen's own pixels, which the browser widens by a whole factor, or while the page fits
+  // the screen sharply, the device pixels of that fit.
+  void show(const Pixel* screen, PixelRect damage) override;
+  // The presses come to the console from the page's entry; there are no window events.
+  void poll(std::deque<Input>&) override {}
+  // Notes the deadline for the page; a wait for a key is the entry's own.
+  void wait(std::optional<double> deadline_ms, std::deque<Input>& inputs) override;
+  bool closed() const override { return false; }
+  bool can_wait_for_input() const override { return true; }
+  // Hands the page the screen's own 640 x 432 pixels, for whoever looks at them.
+  void put_screen();
+  // From now on the page's canvas shows the screen sharply at `width` x `height` device
+  // pixels, as the desktop's filling fullscreen does (0 x 0: the screen's own pixels).
+  void fit_sharply(int width, int height);
+
+  // The deadline of the pause the flow has entered since the last call, if any.
+  std::optional<double> take_deadline() { return std::exchange(deadline_, std::nullopt); }
+  // A press ended the pause before its deadline: the clock is the real one again.
+  void end_pause_early() { pause_end_ms_ = 0; }
+  // Milliseconds of real time since the start.
+  double real_ms() const;
+
+ private:
+  double start_ms_;
+  double pause_end_ms_ = 0;
+  std::optional<double> deadline_;
+  std::vector<Pixel> screen_;               // the screen as last shown
+  std::optional<SharpScaling> sharp_;       // while the page fits the screen sharply
+  std::vector<Pixel> sharp_pixels_;         // its device pixels
+  std::vector<std::uint8_t> canvas_bytes_;  // a rectangle of pixels as a canvas takes it
+};
+
+}  // namespace kuimaru::console
