@@ -49,9 +49,9 @@ class Picture {
   static constexpr int index(int x, int y) { return y * picture_width + x; }
 
   // Writers of whole pixel positions, each clipped to the picture.
-  void plot(long double x, long double y, Pixel value);
-  void row_run(long double y, long double x0, long double x1, Pixel value);
-  void column_run(long double x, long double y0, long double y1, Pixel value);
+  void plot(double x, double y, Pixel value);
+  void row_run(double y, double x0, double x1, Pixel value);
+  void column_run(double x, double y0, double y1, Pixel value);
   void segment(WholePoint from, WholePoint to, Pixel value);
   std::uint8_t* fill_marks(int y, Pixel border);
   void seed_open_runs(int y, int left, int end, Pixel border);

@@ -241,6 +241,10 @@ TEST(PictureLine, ClippedLinesKeepTheirVisiblePixels) {
       {"passing a corner outside", -10, 5, 5, -10, [] { return PixelSet{}; }},
       {"far off", 1e30f, 1e30f, 2e30f, -1e30f, [] { return PixelSet{}; }},
       {"wild through the picture", -1e30f, 5, 1e30f, 7, [&] { return row(6); }},
+      // Cut to the bound, a line from far off still runs through the picture where it did.
+      {"far off at half a slope through a corner", -1e12f, -5e11f, 1e12f, 5e11f,
+       [] { return reference_line(0, 0, 1278, 639); }},
+      {"wild and steep through a column", 300, -1e30f, 302, 1e30f, [&] { return column(301); }},
       {"not a number", nan, 5, 100, 5, [] { return PixelSet{}; }},
       {"infinite", 5, 5, inf, 5, [] { return PixelSet{}; }},
       {"below the picture", 0, 432, 639, 432, [] { return PixelSet{}; }},
