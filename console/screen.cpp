@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -8,13 +9,13 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
-// PNGs are encoded into and decoded from memory only: the files are read and written here.
-#define STBI_WRITE_NO_STDIO
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+// PNGs are deflated by zlib, and decoded by stb from memory: the files are read and written
+// here.
+#include <zlib.h>
 #define STBI_NO_STDIO
 #define STBI_ONLY_PNG
 #define STB_IMAGE_IMPLEMENTATION
@@ -97,13 +98,6 @@ std::runtime_error read_failure(const std::filesystem::path& file, const std::st
   return std::runtime_error("cannot read " + utf8_string(file) + ": " + cause);
 }
 
-// The encoder hands the PNG over in pieces.
-void append_bytes(void* png, void* data, int size) {
-  auto& bytes = *static_cast<std::vector<unsigned char>*>(png);
-  const auto* piece = static_cast<const unsigned char*>(data);
-  bytes.insert(bytes.end(), piece, piece + size);
-}
-
 std::vector<unsigned char> read_whole_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw read_failure(file, std::strerror(errno));
@@ -113,36 +107,179 @@ std::vector<unsigned char> read_whole_file(const std::filesystem::path& file) {
   return bytes;
 }
 
-}  // namespace
+// A picture of few colours, as every screen is, is written with a palette: a third or a sixth
+// of the samples to deflate, for the same pixels.
+constexpr std::size_t most_palette_colours = 256;
+
+// Level 5: within a few per cent of level 6's size in two thirds of its time.
+constexpr int deflate_level = 5;
+
+// What the encoder keeps from one PNG to the next, so that recording a run's frames allocates
+// nothing anew for each: the rows as the PNG holds them before deflating, and zlib's state.
+struct Encoder {
+  std::vector<unsigned char> rows;
+  z_stream stream{};
+  bool ready = deflateInit(&stream, deflate_level) == Z_OK;
+
+  Encoder() = default;
+  ~Encoder() {
+    if (ready) deflateEnd(&stream);
+  }
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+};
+
+// Fills `rows` with the image's rows, each a filter byte (none) and the pixels' indices in
+// the palette, one byte each; the palette is the colours in the order they first appear.
+// False when the image has more colours than a palette holds.
+bool index_rows(const std::vector<Pixel>& pixels, std::size_t width,
+                std::vector<unsigned char>& rows, std::vector<Pixel>& palette) {
+  // Open addressing over the colours seen, keyed by the colour with a bit above its 24.
+  constexpr std::size_t slots = 1024;
+  constexpr Pixel empty = 0, seen = 1u << 24;
+  std::array<Pixel, slots> keys{};
+  std::array<unsigned char, slots> values{};
+  rows.resize(pixels.size() + pixels.size() / width);
+  unsigned char* out = rows.data();
+  Pixel last = empty;
+  unsigned char last_index = 0;
+  for (auto row = pixels.begin(); row != pixels.end(); row += static_cast<std::ptrdiff_t>(width)) {
+    *out++ = 0;
+    for (auto pixel = row; pixel != row + static_cast<std::ptrdiff_t>(width); ++pixel) {
+      const Pixel key = (*pixel & 0xFFFFFFu) | seen;
+      if (key != last) {
+        std::size_t slot = (key * 2654435761u) >> 22;  // the top 10 bits
+        while (keys[slot] != empty && keys[slot] != key) slot = (slot + 1) % slots;
+        if (keys[slot] == empty) {
+          if (palette.size() == most_palette_colours) return false;
+          keys[slot] = key;
+          values[slot] = static_cast<unsigned char>(palette.size());
+          palette.push_back(key & 0xFFFFFFu);
+        }
+        last = key;
+        last_index = values[slot];
+      }
+      *out++ = last_index;
+    }
+  }
+  return true;
+}
+
+// Packs rows of byte indices, in place, to two indices a byte (for at most 16 colours).
+void pack_to_4_bits(std::vector<unsigned char>& rows, std::size_t width, std::size_t height) {
+  const std::size_t packed_width = (width + 1) / 2;
+  for (std::size_t y = 0; y < height; ++y) {
+    const unsigned char* from = rows.data() + y * (width + 1) + 1;
+    unsigned char* to = rows.data() + y * (packed_width + 1);
+    *to++ = 0;
+    for (std::size_t x = 0; x < width; x += 2) {
+      const unsigned right = x + 1 < width ? from[x + 1] : 0;
+      *to++ = static_cast<unsigned char>(from[x] << 4 | right);
+    }
+  }
+  rows.resize((packed_width + 1) * height);
+}
+
+// The rows of RGB or RGBA samples, each after its filter byte (none).
+void sample_rows(const std::vector<Pixel>& pixels, std::size_t width, bool alpha,
+                 std::vector<unsigned char>& rows) {
+  rows.clear();
+  for (auto row = pixels.begin(); row != pixels.end(); row += static_cast<std::ptrdiff_t>(width)) {
+    rows.push_back(0);
+    for (auto pixel = row; pixel != row + static_cast<std::ptrdiff_t>(width); ++pixel) {
+      const Rgb colour = unpack(*pixel);
+      rows.insert(rows.end(), {colour.red, colour.green, colour.blue});
+      if (alpha) rows.push_back(opacity(*pixel));
+    }
+  }
+}
+
+void append_big_endian(std::vector<unsigned char>& png, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    png.push_back(static_cast<unsigned char>(value >> shift));
+  }
+}
+
+// A chunk: its length, type and data, and the CRC of type and data. `write_data` appends the
+// data to the PNG.
+template <typename WriteData>
+void append_chunk(std::vector<unsigned char>& png, const char (&type)[5], WriteData write_data) {
+  const std::size_t length_at = png.size();
+  append_big_endian(png, 0);
+  png.insert(png.end(), type, type + 4);
+  write_data();
+  const auto length = static_cast<std::uint32_t>(png.size() - length_at - 8);
+  for (int i = 0; i < 4; ++i)
+    png[length_at + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
+  append_big_endian(png, static_cast<std::uint32_t>(
+                             crc32(0, png.data() + length_at + 4, static_cast<uInt>(length + 4))));
+}
+
+// Deflates `rows` onto the end of the PNG; false when zlib fails.
+bool append_deflated(Encoder& encoder, std::vector<unsigned char>& png) {
+  std::vector<unsigned char>& rows = encoder.rows;
+  if (!encoder.ready || rows.size() > std::numeric_limits<uInt>::max()) return false;
+  z_stream& stream = encoder.stream;
+  if (deflateReset(&stream) != Z_OK) return false;
+  const std::size_t at = png.size();
+  png.resize(at + deflateBound(&stream, static_cast<uLong>(rows.size())));
+  stream.next_in = rows.data();
+  stream.avail_in = static_cast<uInt>(rows.size());
+  stream.next_out = png.data() + at;
+  stream.avail_out = static_cast<uInt>(png.size() - at);
+  const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  png.resize(at + stream.total_out);
+  return done;
+}
 
 // The whole PNG is encoded in memory first, so that nothing reaches the file unless the
 // encoding succeeded.
-std::vector<unsigned char> encode_png(const std::filesystem::path& file, const Image& image) {
-  const int width = image.width, height = image.height;
-  const std::vector<Pixel>& pixels = image.pixels;
+std::vector<unsigned char> png_of(const std::filesystem::path& file, int width, int height,
+                                  const std::vector<Pixel>& pixels, bool alpha) {
   if (width < 1 || height < 1 ||
       pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     throw write_failure(file, std::to_string(pixels.size()) + " pixels instead of " +
                                   std::to_string(width) + " x " + std::to_string(height));
   }
-  const int channels = image.alpha ? 4 : 3;
-  std::vector<unsigned char> samples;
-  samples.reserve(pixels.size() * channels);
-  for (const Pixel pixel : pixels) {
-    const Rgb colour = unpack(pixel);
-    samples.insert(samples.end(), {colour.red, colour.green, colour.blue});
-    if (image.alpha) samples.push_back(opacity(pixel));
+  thread_local Encoder encoder;
+  std::vector<Pixel> palette;
+  const bool indexed = !alpha && index_rows(pixels, std::size_t(width), encoder.rows, palette);
+  const bool packed = indexed && palette.size() <= 16;
+  if (packed) pack_to_4_bits(encoder.rows, std::size_t(width), std::size_t(height));
+  if (!indexed) sample_rows(pixels, std::size_t(width), alpha, encoder.rows);
+
+  std::vector<unsigned char> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  append_chunk(png, "IHDR", [&] {
+    append_big_endian(png, static_cast<std::uint32_t>(width));
+    append_big_endian(png, static_cast<std::uint32_t>(height));
+    // Bit depth and colour type (palette, RGB, RGBA); deflate, the one filter method, no
+    // interlacing.
+    const unsigned char colour_type = indexed ? 3 : alpha ? 6 : 2;
+    png.insert(png.end(), {static_cast<unsigned char>(packed ? 4 : 8), colour_type, 0, 0, 0});
+  });
+  if (indexed) {
+    append_chunk(png, "PLTE", [&] {
+      for (const Pixel colour : palette) {
+        const Rgb rgb = unpack(colour);
+        png.insert(png.end(), {rgb.red, rgb.green, rgb.blue});
+      }
+    });
   }
-  std::vector<unsigned char> png;
-  if (!stbi_write_png_to_func(append_bytes, &png, width, height, channels, samples.data(),
-                              width * channels)) {
-    throw write_failure(file, "the PNG encoder failed");
-  }
+  bool deflated = false;
+  append_chunk(png, "IDAT", [&] { deflated = append_deflated(encoder, png); });
+  if (!deflated) throw write_failure(file, "the PNG encoder failed");
+  append_chunk(png, "IEND", [] {});
   return png;
 }
 
+}  // namespace
+
+std::vector<unsigned char> encode_png(const std::filesystem::path& file, const Image& image) {
+  return png_of(file, image.width, image.height, image.pixels, image.alpha);
+}
+
 void write_png(const std::filesystem::path& file, const std::vector<Pixel>& screen) {
-  write_png(file, Image{picture_width, picture_height, screen});
+  write_whole_file(file, png_of(file, picture_width, picture_height, screen, false));
 }
 
 void write_png(const std::filesystem::path& file, const Image& image) {
