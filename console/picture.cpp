@@ -166,24 +166,51 @@ std::pair<int, int> visible_span(Whole lo, Whole hi, int size) {
 
 }  // namespace
 
-Picture::Picture() : pixels_(picture_width * picture_height, pack(white)) {}
+Picture::Picture() : pixels_(picture_width * picture_height) {
+  unpainted_rows_.set();
+}
+
+Picture::Picture(const Picture& other) : Picture() {
+  *this = other;
+}
+
+Picture& Picture::operator=(const Picture& other) {
+  pixels_ = std::vector<Pixel, Unwritten<Pixel>>(other.data(), other.data() + other.pixels_.size());
+  unpainted_rows_.reset();
+  cleared_ = other.cleared_;
+  damage_ = other.damage_;
+  return *this;
+}
+
+void Picture::paint_row(int y) const {
+  const auto first = pixels_.begin() + index(0, y);
+  std::fill(first, first + picture_width, cleared_);
+  unpainted_rows_.reset(static_cast<std::size_t>(y));
+}
+
+const Pixel* Picture::data() const {
+  if (unpainted_rows_.any()) {
+    for (int y = 0; y < picture_height; ++y) row(y);
+  }
+  return pixels_.data();
+}
 
 void Picture::plot(Whole x, Whole y, Pixel value) {
   if (x < 0 || x >= picture_width || y < 0 || y >= picture_height) return;
-  pixels_[index(static_cast<int>(x), static_cast<int>(y))] = value;
+  row(static_cast<int>(y))[static_cast<int>(x)] = value;
 }
 
 void Picture::row_run(Whole y, Whole x0, Whole x1, Pixel value) {
   const auto [first, last] = visible_span(x0, x1, picture_width);
   if (y < 0 || y >= picture_height || first > last) return;
-  const auto row = pixels_.begin() + index(0, static_cast<int>(y));
-  std::fill(row + first, row + last + 1, value);
+  Pixel* const pixels = row(static_cast<int>(y));
+  std::fill(pixels + first, pixels + last + 1, value);
 }
 
 void Picture::column_run(Whole x, Whole y0, Whole y1, Pixel value) {
   const auto [first, last] = visible_span(y0, y1, picture_height);
   if (x < 0 || x >= picture_width) return;
-  for (int y = first; y <= last; ++y) pixels_[index(static_cast<int>(x), y)] = value;
+  for (int y = first; y <= last; ++y) row(y)[static_cast<int>(x)] = value;
 }
 
 // The pixels nearest the line, one per step along its longer axis, halves rounded towards the
@@ -210,7 +237,11 @@ void Picture::segment(WholePoint from, WholePoint to, Pixel value) {
     const std::int64_t b = b1 + offset;
     if (b >= 0 && b < minor_size) {
       const int bi = static_cast<int>(b);
-      pixels_[steep ? index(bi, a) : index(a, bi)] = value;
+      if (steep) {
+        row(a)[bi] = value;
+      } else {
+        row(bi)[a] = value;
+      }
     }
     remainder += 2 * db;
     if (remainder >= denominator) {
@@ -224,7 +255,8 @@ void Picture::segment(WholePoint from, WholePoint to, Pixel value) {
 }
 
 void Picture::clear(Rgb colour) {
-  std::fill(pixels_.begin(), pixels_.end(), pack(colour));
+  cleared_ = pack(colour);
+  unpainted_rows_.set();
   damage_ = {0, 0, picture_width, picture_height};
 }
 
@@ -307,8 +339,9 @@ void Picture::disc(Real x, Real y, Real r, Real aspect, Rgb colour) {
 std::uint8_t* Picture::fill_marks(int y, Pixel border) {
   std::uint8_t* marks = fill_closed_.data() + index(0, y);
   if (!fill_row_marked_[y]) {
-    const Pixel* row = pixels_.data() + index(0, y);
-    for (int x = 0; x < picture_width; ++x) marks[x] = row[x] == border ? fill_closed : fill_open;
+    const Pixel* pixels = row(y);
+    for (int x = 0; x < picture_width; ++x)
+      marks[x] = pixels[x] == border ? fill_closed : fill_open;
     fill_row_marked_[y] = 1;
   }
   return marks;
@@ -334,7 +367,7 @@ void Picture::fill(Real x, Real y, Rgb colour, Rgb border) {
   const Whole sx = to_pixel(x), sy = to_pixel(y);
   if (sx < 0 || sx >= picture_width || sy < 0 || sy >= picture_height) return;
   const Pixel paint = pack(colour), stop = pack(border);
-  if (pixels_[index(static_cast<int>(sx), static_cast<int>(sy))] == stop) return;
+  if (row(static_cast<int>(sy))[static_cast<int>(sx)] == stop) return;
 
   fill_closed_.resize(pixels_.size());
   fill_row_marked_.assign(picture_height, 0);
@@ -343,14 +376,14 @@ void Picture::fill(Real x, Real y, Rgb colour, Rgb border) {
   while (!fill_stack_.empty()) {
     const FillSeed seed = fill_stack_.back();
     fill_stack_.pop_back();
-    std::uint8_t* row = fill_marks(seed.y, stop);
-    if (row[seed.x] == fill_closed) continue;
+    std::uint8_t* marks = fill_marks(seed.y, stop);
+    if (marks[seed.x] == fill_closed) continue;
     int left = seed.x;
-    while (left > 0 && row[left - 1] == fill_open) --left;
+    while (left > 0 && marks[left - 1] == fill_open) --left;
     const int end =
-        static_cast<int>(first_of(row + seed.x, row + picture_width, fill_closed) - row);
-    std::memset(row + left, fill_closed, static_cast<std::size_t>(end - left));
-    std::fill_n(pixels_.begin() + index(left, seed.y), end - left, paint);
+        static_cast<int>(first_of(marks + seed.x, marks + picture_width, fill_closed) - marks);
+    std::memset(marks + left, fill_closed, static_cast<std::size_t>(end - left));
+    std::fill_n(row(seed.y) + left, end - left, paint);
     painted.include({left, seed.y, end, seed.y + 1});
     seed_open_runs(seed.y - 1, left, end, stop);
     seed_open_runs(seed.y + 1, left, end, stop);

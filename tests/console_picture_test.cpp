@@ -665,6 +665,29 @@ TEST(PictureClear, PaintsEveryPixel) {
   EXPECT_EQ(count_of(picture, blue), std::size_t{picture_width * picture_height});
 }
 
+// A clear paints each row when it is first drawn on or read: what every way of drawing, reading
+// and copying meets is the clear's colour, one clear after another.
+TEST(PictureClear, EachRowShowsTheLastClearWhereverItIsDrawnOrRead) {
+  Picture picture;
+  picture.clear(red);
+  picture.line(0, 10, 639, 10, black);   // row 10 painted red, then drawn on
+  EXPECT_EQ(picture.pixel(5, 11), red);  // row 11 painted by reading it
+  picture.clear(blue);
+  picture.line(3, 20, 3, 22, black);          // a column over three rows
+  picture.line(0, 30, 9, 35, black);          // a slanted line over six rows
+  picture.ellipse(320, 300, 20, 0.3f, blue);  // plots on rows of its own
+  picture.fill(100, 200, red, black);         // reads and paints every row it reaches
+  const Picture copy = picture;
+  PixelSet black_pixels = rectangle_area(3, 20, 3, 22);
+  black_pixels.merge(reference_line(0, 30, 9, 35));
+  for (const Picture* p : {static_cast<const Picture*>(&picture), &copy}) {
+    EXPECT_EQ(pixels_of(*p, black), black_pixels);
+    EXPECT_EQ(count_of(*p, red), std::size_t{picture_width * picture_height} - black_pixels.size());
+    EXPECT_EQ(p->pixel(5, 10), red);
+    EXPECT_EQ(p->pixel(5, 11), red);
+  }
+}
+
 TEST(PictureDamage, CoversWhatEachOperationWrote) {
   struct DamageCase {
     const char* name;
