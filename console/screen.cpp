@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-// PNGs are deflated by zlib in memory: the files are written here.
-#include <zlib.h>
-
 #include "console/file_output.hpp"
+#include "console/png_deflate.hpp"
 #include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
@@ -89,23 +87,22 @@ std::runtime_error write_failure(const std::filesystem::path& file, const std::s
 // of the samples to deflate, for the same pixels.
 constexpr std::size_t most_palette_colours = 256;
 
-// Level 5: within a few per cent of level 6's size in two thirds of its time.
-constexpr int deflate_level = 5;
-
-// What the encoder keeps from one PNG to the next, so that recording a run's frames allocates
-// nothing anew for each: the rows as the PNG holds them before deflating, and zlib's state.
-struct Encoder {
-  std::vector<unsigned char> rows;
-  z_stream stream{};
-  bool ready = deflateInit(&stream, deflate_level) == Z_OK;
-
-  Encoder() = default;
-  ~Encoder() {
-    if (ready) deflateEnd(&stream);
+// The CRC-32 of PNG's chunks (the polynomial 0xEDB88320, reflected), a byte at a time.
+constexpr auto crc_table = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
   }
-  Encoder(const Encoder&) = delete;
-  Encoder& operator=(const Encoder&) = delete;
-};
+  return table;
+}();
+
+std::uint32_t crc_of(const unsigned char* bytes, std::size_t size) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) c = crc_table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
 
 // Fills `rows` with the image's rows, each a filter byte (none) and the pixels' indices in
 // the palette, one byte each; the palette is the colours in the order they first appear.
@@ -189,25 +186,7 @@ void append_chunk(std::vector<unsigned char>& png, const char (&type)[5], WriteD
   const auto length = static_cast<std::uint32_t>(png.size() - length_at - 8);
   for (int i = 0; i < 4; ++i)
     png[length_at + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
-  append_big_endian(png, static_cast<std::uint32_t>(
-                             crc32(0, png.data() + length_at + 4, static_cast<uInt>(length + 4))));
-}
-
-// Deflates `rows` onto the end of the PNG; false when zlib fails.
-bool append_deflated(Encoder& encoder, std::vector<unsigned char>& png) {
-  std::vector<unsigned char>& rows = encoder.rows;
-  if (!encoder.ready || rows.size() > std::numeric_limits<uInt>::max()) return false;
-  z_stream& stream = encoder.stream;
-  if (deflateReset(&stream) != Z_OK) return false;
-  const std::size_t at = png.size();
-  png.resize(at + deflateBound(&stream, static_cast<uLong>(rows.size())));
-  stream.next_in = rows.data();
-  stream.avail_in = static_cast<uInt>(rows.size());
-  stream.next_out = png.data() + at;
-  stream.avail_out = static_cast<uInt>(png.size() - at);
-  const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  png.resize(at + stream.total_out);
-  return done;
+  append_big_endian(png, crc_of(png.data() + length_at + 4, length + 4));
 }
 
 // The whole PNG is encoded in memory first, so that nothing reaches the file unless the
@@ -219,12 +198,13 @@ std::vector<unsigned char> png_of(const std::filesystem::path& file, int width, 
     throw write_failure(file, std::to_string(pixels.size()) + " pixels instead of " +
                                   std::to_string(width) + " x " + std::to_string(height));
   }
-  thread_local Encoder encoder;
+  // Kept from one PNG to the next, so that recording a run's frames allocates nothing anew.
+  thread_local std::vector<unsigned char> rows;
   std::vector<Pixel> palette;
-  const bool indexed = !alpha && index_rows(pixels, std::size_t(width), encoder.rows, palette);
+  const bool indexed = !alpha && index_rows(pixels, std::size_t(width), rows, palette);
   const bool packed = indexed && palette.size() <= 16;
-  if (packed) pack_to_4_bits(encoder.rows, std::size_t(width), std::size_t(height));
-  if (!indexed) sample_rows(pixels, std::size_t(width), alpha, encoder.rows);
+  if (packed) pack_to_4_bits(rows, std::size_t(width), std::size_t(height));
+  if (!indexed) sample_rows(pixels, std::size_t(width), alpha, rows);
 
   std::vector<unsigned char> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   append_chunk(png, "IHDR", [&] {
@@ -244,7 +224,7 @@ std::vector<unsigned char> png_of(const std::filesystem::path& file, int width, 
     });
   }
   bool deflated = false;
-  append_chunk(png, "IDAT", [&] { deflated = append_deflated(encoder, png); });
+  append_chunk(png, "IDAT", [&] { deflated = append_deflated(rows, png); });
   if (!deflated) throw write_failure(file, "the PNG encoder failed");
   append_chunk(png, "IEND", [] {});
   return png;
