@@ -11,13 +11,13 @@ namespace kuimaru::console {
 
 namespace {
 
-// Whole pixel positions are kept in long double: it holds every rounded float exactly, and
-// the ellipse's tests stay exact in it for radii up to 2^15.
-using Whole = long double;
+// Whole pixel positions are kept in double: it holds every rounded float exactly, and the
+// ellipse's tests stay exact in it for radii up to 4096.
+using Whole = double;
 
 // Nearest pixel, halves up.
 Whole to_pixel(Real v) {
-  return std::floor(static_cast<Whole>(v) + 0.5L);
+  return std::floor(static_cast<Whole>(v) + 0.5);
 }
 
 template <typename... Reals>
@@ -49,15 +49,13 @@ std::optional<Corners> corners(Real x1, Real y1, Real x2, Real y2) {
 
 // ---- Lines ----
 
-using Wide = __int128;
+// End points within this bound keep every product of the line's stepping inside 64 bits, and
+// the line exact. A line reaching beyond it is first cut to it, its cut ends rounded to whole
+// pixels: near the picture it then lies within half a pixel of where it was.
+constexpr Whole line_bound = 0x1p29;
 
-// End points within this bound keep every product of the line's stepping inside 128 bits, and
-// the line exact. A line reaching beyond it is first cut to it in long double; out there floats
-// lie 2^37 apart, far coarser than the cut.
-constexpr Whole line_bound = 0x1p60L;
-
-Wide floor_div(Wide numerator, Wide denominator) {  // denominator > 0
-  Wide quotient = numerator / denominator;
+std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {  // denominator > 0
+  std::int64_t quotient = numerator / denominator;
   if (numerator % denominator != 0 && numerator < 0) --quotient;
   return quotient;
 }
@@ -66,29 +64,35 @@ struct WholeLine {
   Whole x1, y1, x2, y2;
 };
 
-// Cuts the line to the square of the bound (Liang-Barsky); nothing when it misses the square.
-std::optional<WholeLine> within_bound(WholeLine l) {
-  const Whole dx = l.x2 - l.x1, dy = l.y2 - l.y1;
-  Whole enter = 0, leave = 1;
-  // clang-format off
-  const std::pair<Whole, Whole> edges[] = {{-dx, l.x1 + line_bound}, {dx, line_bound - l.x1},
-                                           {-dy, l.y1 + line_bound}, {dy, line_bound - l.y1}};
-  // clang-format on
-  for (const auto& [direction, room] : edges) {
-    if (direction == 0) {
-      if (room < 0) return std::nullopt;
-    } else if (direction < 0) {
-      enter = std::max(enter, room / direction);
-    } else {
-      leave = std::min(leave, room / direction);
-    }
+// Cuts the line to the square of the bound; nothing when it misses the square. Along its
+// longer axis a, the other coordinate is b = b0 + a * slope, b0 its value at a = 0: the ends
+// of the part within the square are worked out from there, so that a line from far off that
+// passes near the picture is placed there to within the rounding of b0 and the slope.
+std::optional<WholeLine> within_bound(const WholeLine& l) {
+  const bool steep = std::fabs(l.y2 - l.y1) > std::fabs(l.x2 - l.x1);
+  Whole a1 = steep ? l.y1 : l.x1, b1 = steep ? l.x1 : l.y1;
+  Whole a2 = steep ? l.y2 : l.x2, b2 = steep ? l.x2 : l.y2;
+  if (a1 > a2) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
   }
-  if (enter > leave) return std::nullopt;
-  const auto on_line = [&](Whole from, Whole delta, Whole t) {
-    return std::clamp(std::floor(from + t * delta + 0.5L), -line_bound, line_bound);
+  if (a1 == a2) return std::nullopt;  // a point beyond the bound
+  const Whole slope = (b2 - b1) / (a2 - a1);
+  const Whole b0 = b1 - a1 * slope;
+  Whole first = std::max(a1, -line_bound), last = std::min(a2, line_bound);
+  if (slope != 0) {
+    const Whole low = (-line_bound - b0) / slope, high = (line_bound - b0) / slope;
+    first = std::max(first, std::ceil(std::min(low, high)));
+    last = std::min(last, std::floor(std::max(low, high)));
+  } else if (std::fabs(b0) > line_bound) {
+    return std::nullopt;
+  }
+  if (first > last) return std::nullopt;
+  const auto b_at = [&](Whole a) {
+    return std::clamp(std::floor(b0 + a * slope + 0.5), -line_bound, line_bound);
   };
-  return WholeLine{on_line(l.x1, dx, enter), on_line(l.y1, dy, enter), on_line(l.x1, dx, leave),
-                   on_line(l.y1, dy, leave)};
+  const Whole bf = b_at(first), bl = b_at(last);
+  return steep ? WholeLine{bf, first, bl, last} : WholeLine{first, bf, last, bl};
 }
 
 // ---- Ellipses ----
@@ -111,10 +115,10 @@ std::optional<EllipseShape> ellipse_shape(Real x, Real y, Real r, Real aspect) {
 // same for any radius.
 Whole least_reaching(Whole weight, Whole bound, Whole odd, Whole cap) {
   const auto holds = [&](Whole n) { return weight * (2 * n + odd) * (2 * n + odd) >= bound; };
-  const Whole root = weight > 0  ? std::sqrt(std::max(bound / weight, 0.0L))
-                     : bound > 0 ? HUGE_VALL
+  const Whole root = weight > 0  ? std::sqrt(std::max(bound / weight, 0.0))
+                     : bound > 0 ? HUGE_VAL
                                  : 0;
-  const Whole n = std::clamp(std::ceil((root - odd) / 2), 0.0L, cap);
+  const Whole n = std::clamp(std::ceil((root - odd) / 2), 0.0, cap);
   if (n > 0 && holds(n - 1)) return n - 1;
   return n < cap && !holds(n) ? n + 1 : n;
 }
@@ -122,8 +126,8 @@ Whole least_reaching(Whole weight, Whole bound, Whole odd, Whole cap) {
 // Midpoint ellipse: each column of a quadrant takes the pixel whose outer midpoint lies outside
 // the ellipse, and so does each row. The columns alone leave gaps where the outline is steep,
 // the rows where it is flat; together they close it, 8-connected. The tests take doubled
-// offsets, so that a midpoint half a pixel off stays a whole number; in long double they are
-// exact for radii up to 2^15.
+// offsets, so that a midpoint half a pixel off stays a whole number; in double they are exact
+// for radii up to 4096, and for larger ones within its rounding.
 Whole column_offset_y(const EllipseShape& e, Whole x) {
   // rx^2 (2y + 1)^2 >= 4 ry^2 (rx^2 - x^2): the midpoint below lies on or outside.
   return least_reaching(e.rx * e.rx, 4 * e.ry * e.ry * (e.rx * e.rx - x * x), 1, e.ry);
@@ -162,24 +166,51 @@ std::pair<int, int> visible_span(Whole lo, Whole hi, int size) {
 
 }  // namespace
 
-Picture::Picture() : pixels_(picture_width * picture_height, pack(white)) {}
+Picture::Picture() : pixels_(picture_width * picture_height) {
+  unpainted_rows_.set();
+}
+
+Picture::Picture(const Picture& other) : Picture() {
+  *this = other;
+}
+
+Picture& Picture::operator=(const Picture& other) {
+  pixels_ = std::vector<Pixel, Unwritten<Pixel>>(other.data(), other.data() + other.pixels_.size());
+  unpainted_rows_.reset();
+  cleared_ = other.cleared_;
+  damage_ = other.damage_;
+  return *this;
+}
+
+void Picture::paint_row(int y) const {
+  const auto first = pixels_.begin() + index(0, y);
+  std::fill(first, first + picture_width, cleared_);
+  unpainted_rows_.reset(static_cast<std::size_t>(y));
+}
+
+const Pixel* Picture::data() const {
+  if (unpainted_rows_.any()) {
+    for (int y = 0; y < picture_height; ++y) row(y);
+  }
+  return pixels_.data();
+}
 
 void Picture::plot(Whole x, Whole y, Pixel value) {
   if (x < 0 || x >= picture_width || y < 0 || y >= picture_height) return;
-  pixels_[index(static_cast<int>(x), static_cast<int>(y))] = value;
+  row(static_cast<int>(y))[static_cast<int>(x)] = value;
 }
 
 void Picture::row_run(Whole y, Whole x0, Whole x1, Pixel value) {
   const auto [first, last] = visible_span(x0, x1, picture_width);
   if (y < 0 || y >= picture_height || first > last) return;
-  const auto row = pixels_.begin() + index(0, static_cast<int>(y));
-  std::fill(row + first, row + last + 1, value);
+  Pixel* const pixels = row(static_cast<int>(y));
+  std::fill(pixels + first, pixels + last + 1, value);
 }
 
 void Picture::column_run(Whole x, Whole y0, Whole y1, Pixel value) {
   const auto [first, last] = visible_span(y0, y1, picture_height);
   if (x < 0 || x >= picture_width) return;
-  for (int y = first; y <= last; ++y) pixels_[index(static_cast<int>(x), y)] = value;
+  for (int y = first; y <= last; ++y) row(y)[static_cast<int>(x)] = value;
 }
 
 // The pixels nearest the line, one per step along its longer axis, halves rounded towards the
@@ -191,22 +222,26 @@ void Picture::segment(WholePoint from, WholePoint to, Pixel value) {
   const auto minor = [&](WholePoint p) { return steep ? p.x : p.y; };
   if (major(from) > major(to)) std::swap(from, to);
   const std::int64_t a1 = major(from), b1 = minor(from);
-  const Wide da = major(to) - a1, db = minor(to) - b1;
+  const std::int64_t da = major(to) - a1, db = minor(to) - b1;
   const int major_size = steep ? picture_height : picture_width;
   const int minor_size = steep ? picture_width : picture_height;
   const auto [first, last] = visible_span(a1, major(to), major_size);
   if (first > last) return;
 
   // Minor offset at step a: floor((2 (a - a1) db + da) / (2 da)), kept as quotient and remainder.
-  const Wide denominator = std::max<Wide>(2 * da, 1);
-  const Wide numerator = 2 * (first - a1) * db + da;
-  Wide offset = floor_div(numerator, denominator);
-  Wide remainder = numerator - offset * denominator;
+  const std::int64_t denominator = std::max<std::int64_t>(2 * da, 1);
+  const std::int64_t numerator = 2 * (first - a1) * db + da;
+  std::int64_t offset = floor_div(numerator, denominator);
+  std::int64_t remainder = numerator - offset * denominator;
   for (int a = first; a <= last; ++a) {
-    const Wide b = b1 + offset;
+    const std::int64_t b = b1 + offset;
     if (b >= 0 && b < minor_size) {
       const int bi = static_cast<int>(b);
-      pixels_[steep ? index(bi, a) : index(a, bi)] = value;
+      if (steep) {
+        row(a)[bi] = value;
+      } else {
+        row(bi)[a] = value;
+      }
     }
     remainder += 2 * db;
     if (remainder >= denominator) {
@@ -220,7 +255,8 @@ void Picture::segment(WholePoint from, WholePoint to, Pixel value) {
 }
 
 void Picture::clear(Rgb colour) {
-  std::fill(pixels_.begin(), pixels_.end(), pack(colour));
+  cleared_ = pack(colour);
+  unpainted_rows_.set();
   damage_ = {0, 0, picture_width, picture_height};
 }
 
@@ -303,8 +339,9 @@ void Picture::disc(Real x, Real y, Real r, Real aspect, Rgb colour) {
 std::uint8_t* Picture::fill_marks(int y, Pixel border) {
   std::uint8_t* marks = fill_closed_.data() + index(0, y);
   if (!fill_row_marked_[y]) {
-    const Pixel* row = pixels_.data() + index(0, y);
-    for (int x = 0; x < picture_width; ++x) marks[x] = row[x] == border ? fill_closed : fill_open;
+    const Pixel* pixels = row(y);
+    for (int x = 0; x < picture_width; ++x)
+      marks[x] = pixels[x] == border ? fill_closed : fill_open;
     fill_row_marked_[y] = 1;
   }
   return marks;
@@ -330,7 +367,7 @@ void Picture::fill(Real x, Real y, Rgb colour, Rgb border) {
   const Whole sx = to_pixel(x), sy = to_pixel(y);
   if (sx < 0 || sx >= picture_width || sy < 0 || sy >= picture_height) return;
   const Pixel paint = pack(colour), stop = pack(border);
-  if (pixels_[index(static_cast<int>(sx), static_cast<int>(sy))] == stop) return;
+  if (row(static_cast<int>(sy))[static_cast<int>(sx)] == stop) return;
 
   fill_closed_.resize(pixels_.size());
   fill_row_marked_.assign(picture_height, 0);
@@ -339,14 +376,14 @@ void Picture::fill(Real x, Real y, Rgb colour, Rgb border) {
   while (!fill_stack_.empty()) {
     const FillSeed seed = fill_stack_.back();
     fill_stack_.pop_back();
-    std::uint8_t* row = fill_marks(seed.y, stop);
-    if (row[seed.x] == fill_closed) continue;
+    std::uint8_t* marks = fill_marks(seed.y, stop);
+    if (marks[seed.x] == fill_closed) continue;
     int left = seed.x;
-    while (left > 0 && row[left - 1] == fill_open) --left;
+    while (left > 0 && marks[left - 1] == fill_open) --left;
     const int end =
-        static_cast<int>(first_of(row + seed.x, row + picture_width, fill_closed) - row);
-    std::memset(row + left, fill_closed, static_cast<std::size_t>(end - left));
-    std::fill_n(pixels_.begin() + index(left, seed.y), end - left, paint);
+        static_cast<int>(first_of(marks + seed.x, marks + picture_width, fill_closed) - marks);
+    std::memset(marks + left, fill_closed, static_cast<std::size_t>(end - left));
+    std::fill_n(row(seed.y) + left, end - left, paint);
     painted.include({left, seed.y, end, seed.y + 1});
     seed_open_runs(seed.y - 1, left, end, stop);
     seed_open_runs(seed.y + 1, left, end, stop);

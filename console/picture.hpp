@@ -4,7 +4,10 @@
 // Coordinates are reals in picture pixels; they round to the nearest pixel, halves up, and
 // everything is clipped to the picture, whatever the coordinates.
 
+#include <bitset>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "console/operation.hpp"
@@ -16,9 +19,15 @@ namespace kuimaru::console {
 class Picture {
  public:
   Picture();  // all white
+  Picture(const Picture& other);
+  Picture& operator=(const Picture& other);
+  Picture(Picture&&) noexcept = default;
+  Picture& operator=(Picture&&) noexcept = default;
+  ~Picture() = default;
 
-  Rgb pixel(int x, int y) const { return unpack(pixels_[index(x, y)]); }
-  const Pixel* data() const { return pixels_.data(); }
+  Rgb pixel(int x, int y) const { return unpack(row(y)[x]); }
+  // Every pixel, row by row.
+  const Pixel* data() const;
 
   void clear(Rgb colour);
   // 8-connected, both end points drawn.
@@ -48,19 +57,48 @@ class Picture {
 
   static constexpr int index(int x, int y) { return y * picture_width + x; }
 
+  // Storage that is left as it was allocated, untouched until it is first written.
+  template <typename T>
+  struct Unwritten : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = Unwritten<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+  };
+
+  // Row y, painted first if a clear has left it to paint.
+  Pixel* row(int y) {
+    if (unpainted_rows_[static_cast<std::size_t>(y)]) paint_row(y);
+    return pixels_.data() + index(0, y);
+  }
+  const Pixel* row(int y) const {
+    if (unpainted_rows_[static_cast<std::size_t>(y)]) paint_row(y);
+    return pixels_.data() + index(0, y);
+  }
+  void paint_row(int y) const;
+
   // Writers of whole pixel positions, each clipped to the picture.
-  void plot(long double x, long double y, Pixel value);
-  void row_run(long double y, long double x0, long double x1, Pixel value);
-  void column_run(long double x, long double y0, long double y1, Pixel value);
+  void plot(double x, double y, Pixel value);
+  void row_run(double y, double x0, double x1, Pixel value);
+  void column_run(double x, double y0, double y1, Pixel value);
   void segment(WholePoint from, WholePoint to, Pixel value);
   std::uint8_t* fill_marks(int y, Pixel border);
   void seed_open_runs(int y, int left, int end, Pixel border);
 
-  std::vector<Pixel> pixels_;
+  // A clear paints a row only when the row is first drawn on or read: the rows that nothing
+  // draws on before the next clear are never painted at all, nor their memory touched. Reading
+  // paints them, which is why the pixels change under const.
+  mutable std::vector<Pixel, Unwritten<Pixel>> pixels_;
+  mutable std::bitset<picture_height> unpainted_rows_;
+  Pixel cleared_ = pack(white);
   PixelRect damage_;
   // The fill's closed pixels (border colour, or painted by it), marked a row at a time as the
   // fill reaches it, and its stack of seeds; kept between fills to save allocations.
-  std::vector<std::uint8_t> fill_closed_;
+  std::vector<std::uint8_t, Unwritten<std::uint8_t>> fill_closed_;
   std::vector<std::uint8_t> fill_row_marked_;
   std::vector<FillSeed> fill_stack_;
 };

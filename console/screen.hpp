@@ -29,7 +29,8 @@ constexpr std::uint8_t opacity(Pixel pixel) {
   return static_cast<std::uint8_t>(pixel >> 24);
 }
 
-// The PNG of `image`, RGB or, with alpha, RGBA; throws std::runtime_error "cannot write
+// The PNG of `image`: with a palette where it has no alpha and at most 256 colours, else RGB
+// or, with alpha, RGBA; throws std::runtime_error "cannot write
 // <file>: <cause>", `file` being where the bytes are meant to go.
 std::vector<unsigned char> encode_png(const std::filesystem::path& file, const Image& image);
 

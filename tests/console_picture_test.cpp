@@ -241,6 +241,10 @@ TEST(PictureLine, ClippedLinesKeepTheirVisiblePixels) {
       {"passing a corner outside", -10, 5, 5, -10, [] { return PixelSet{}; }},
       {"far off", 1e30f, 1e30f, 2e30f, -1e30f, [] { return PixelSet{}; }},
       {"wild through the picture", -1e30f, 5, 1e30f, 7, [&] { return row(6); }},
+      // Cut to the bound, a line from far off still runs through the picture where it did.
+      {"far off at half a slope through a corner", -1e12f, -5e11f, 1e12f, 5e11f,
+       [] { return reference_line(0, 0, 1278, 639); }},
+      {"wild and steep through a column", 300, -1e30f, 302, 1e30f, [&] { return column(301); }},
       {"not a number", nan, 5, 100, 5, [] { return PixelSet{}; }},
       {"infinite", 5, 5, inf, 5, [] { return PixelSet{}; }},
       {"below the picture", 0, 432, 639, 432, [] { return PixelSet{}; }},
@@ -659,6 +663,29 @@ TEST(PictureClear, PaintsEveryPixel) {
   picture.box(1, 1, 9, 9, black);
   picture.clear(blue);
   EXPECT_EQ(count_of(picture, blue), std::size_t{picture_width * picture_height});
+}
+
+// A clear paints each row when it is first drawn on or read: what every way of drawing, reading
+// and copying meets is the clear's colour, one clear after another.
+TEST(PictureClear, EachRowShowsTheLastClearWhereverItIsDrawnOrRead) {
+  Picture picture;
+  picture.clear(red);
+  picture.line(0, 10, 639, 10, black);   // row 10 painted red, then drawn on
+  EXPECT_EQ(picture.pixel(5, 11), red);  // row 11 painted by reading it
+  picture.clear(blue);
+  picture.line(3, 20, 3, 22, black);          // a column over three rows
+  picture.line(0, 30, 9, 35, black);          // a slanted line over six rows
+  picture.ellipse(320, 300, 20, 0.3f, blue);  // plots on rows of its own
+  picture.fill(100, 200, red, black);         // reads and paints every row it reaches
+  const Picture copy = picture;
+  PixelSet black_pixels = rectangle_area(3, 20, 3, 22);
+  black_pixels.merge(reference_line(0, 30, 9, 35));
+  for (const Picture* p : {static_cast<const Picture*>(&picture), &copy}) {
+    EXPECT_EQ(pixels_of(*p, black), black_pixels);
+    EXPECT_EQ(count_of(*p, red), std::size_t{picture_width * picture_height} - black_pixels.size());
+    EXPECT_EQ(p->pixel(5, 10), red);
+    EXPECT_EQ(p->pixel(5, 11), red);
+  }
 }
 
 TEST(PictureDamage, CoversWhatEachOperationWrote) {

@@ -274,7 +274,7 @@ TEST(CommandLine, RecordingOntoAFullDiskEndsWithTheCauseAndLeavesOnlyWholeFrames
   const auto folder = testing::fresh_folder("cli-full-disk");
   const auto disk = folder / "disk";
   std::filesystem::create_directory(disk);
-  if (::mount("kuimaru-test", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=24k") != 0) {
+  if (::mount("kuimaru-test", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k") != 0) {
     std::filesystem::remove_all(folder);
     GTEST_SKIP() << "no tmpfs of the test's own: " << std::strerror(errno);
   }

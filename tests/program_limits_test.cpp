@@ -148,8 +148,8 @@ TEST_F(Limits, AScriptThatNeverEndsIsRefusedAtItsSizeLimit) {
 
 // Under a file-size limit a write that passes it is a write error: the message, its exit code,
 // and no temporary beside a shot or a frame; an old shot stays as it was. The limit is in
-// 512-byte blocks, as the shell's ulimit -f counts them: the trace and a frame pass 4 KiB, a
-// shot 8 KiB.
+// 512-byte blocks, as the shell's ulimit -f counts them: the trace passes 4 KiB, a shot and
+// one of the frames 512 bytes.
 TEST_F(Limits, AFileSizeLimitIsAWriteError) {
   struct Case {
     const char* name;
@@ -163,9 +163,9 @@ TEST_F(Limits, AFileSizeLimitIsAWriteError) {
   const Case cases[] = {
       {"the trace", "until MainMenuWaiting\n", "--trace @/trace", 8,
        "kuimaru: cannot write the trace @/trace: File too large\n", 1},
-      {"a shot", "until MainMenuWaiting\nshot @/shot.png\n", "", 16,
+      {"a shot", "until MainMenuWaiting\nshot @/shot.png\n", "", 1,
        "kuimaru: @/script: script line 2: cannot write @/shot.png: File too large\n", 2},
-      {"a frame", "until MainMenuWaiting\n", "--record @/frames", 8,
+      {"a frame", "until MainMenuWaiting\n", "--record @/frames", 1,
        "kuimaru: cannot write @/frames/#: File too large\n", 2},
   };
   // clang-format on

@@ -195,6 +195,9 @@ Table build_table(const std::map<char32_t, Bitmap>& glyphs) {
       ++table.no_glyph;
       continue;
     }
+    if (code_point > 0xFFFF) {
+      throw Failure(describe(code_point, code) + " lies beyond U+FFFF, where the table holds none");
+    }
     const bool single_byte = code <= 0xFF;
     const bool narrow = glyph->second.size() == glyph_rows;
     if (single_byte && !narrow) {
@@ -207,23 +210,13 @@ Table build_table(const std::map<char32_t, Bitmap>& glyphs) {
   return table;
 }
 
-// A C++ string literal of the bytes; the shortest octal escape that the next character cannot
-// extend.
-std::string string_literal(const Bitmap& bytes) {
-  std::string literal = "\"";
+// The bytes as a braced list of numbers.
+std::string byte_list(const Bitmap& bytes) {
+  std::string list = "{";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned byte = bytes[i];
-    const bool plain = byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\' && byte != '?';
-    if (plain) {
-      literal += static_cast<char>(byte);
-      continue;
-    }
-    const bool next_is_digit = i + 1 < bytes.size() && bytes[i + 1] >= '0' && bytes[i + 1] <= '7';
-    char escape[8];
-    std::snprintf(escape, sizeof escape, next_is_digit ? "\\%03o" : "\\%o", byte);
-    literal += escape;
+    list += (i ? "," : "") + std::to_string(bytes[i]);
   }
-  return literal + "\"";
+  return list + "}";
 }
 
 std::string table_source(const Table& table, const std::string& source_name) {
@@ -232,22 +225,13 @@ std::string table_source(const Table& table, const std::string& source_name) {
       << "// " << table.characters.size() << " CP932 characters, ordered by code point; "
       << table.centred << " double-byte characters with 8-pixel glyphs centred; " << table.no_glyph
       << " without a glyph left out.\n\n"
-      << "#include <cstddef>\n#include <cstdint>\n\n#include \"console/glyphs.hpp\"\n\n"
+      << "#include <cstddef>\n\n#include \"console/glyphs.hpp\"\n\n"
       << "namespace kuimaru::console::glyph_data {\n\n"
-      << "static constinit const std::uint8_t bits[] =\n";
-  std::vector<std::size_t> offsets;
-  std::size_t offset = 0;
+      << "extern constinit const Glyph table[] = {\n";
   for (const auto& character : table.characters) {
-    out << "    " << string_literal(character.rows) << "\n";
-    offsets.push_back(offset);
-    offset += character.rows.size();
-  }
-  out << "    ;\n\nextern constinit const Glyph table[] = {\n";
-  for (std::size_t i = 0; i < table.characters.size(); ++i) {
-    const auto& character = table.characters[i];
     out << "    {0x" << hex(character.code_point, 4) << ", 0x"
-        << hex(character.code, character.code > 0xFF ? 4 : 2) << ", " << character.columns
-        << ", bits + " << offsets[i] << "},\n";
+        << hex(character.code, character.code > 0xFF ? 4 : 2) << ", " << character.columns << ", "
+        << byte_list(character.rows) << "},\n";
   }
   out << "};\n\nextern constinit const std::size_t count = " << table.characters.size()
       << ";\n\n}  // namespace kuimaru::console::glyph_data\n";

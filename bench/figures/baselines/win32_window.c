@@ -1,33 +1,21 @@
-/* The start-up baseline of the Windows edition: the least a Win32 program does to show a
-   picture. It opens one window with a client area of 640 x 432, fills it once, and then notes
-   that in the file "painted" of its current folder, which bench/wine-figures waits for as it
-   waits for kuimaru.exe's first pause. It runs until its window is closed. */
+/* The baseline of the Windows edition's first picture: the least a Win32 program does to show
+   a picture. It opens one window with a client area of 640 x 432 and fills it in its first
+   WM_PAINT with the blue of palette entry 1, which the probe watches for from outside; it runs
+   until it is ended. */
 
-#include <stdio.h>
 #include <windows.h>
 
 enum { picture_width = 640, picture_height = 432 };
 
-static void note_painted(void) {
-  FILE* note = fopen("painted.part", "wb");
-  if (!note) return;
-  const int written = fputs("painted\n", note) >= 0;
-  if (fclose(note) == 0 && written) MoveFileA("painted.part", "painted");
-}
-
 static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-  static int painted = 0;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
-      FillRect(dc, &paint.rcPaint, (HBRUSH)GetStockObject(WHITE_BRUSH));
+      HBRUSH blue = CreateSolidBrush(RGB(0, 0, 170));
+      FillRect(dc, &paint.rcPaint, blue);
+      DeleteObject(blue);
       EndPaint(window, &paint);
-      if (!painted) {
-        GdiFlush();
-        note_painted();
-        painted = 1;
-      }
       return 0;
     }
     case WM_DESTROY:
