@@ -191,9 +191,9 @@ TEST(AreaProgram, TheFileTheUserNamesStartsTheOptionBeforeTheVariable) {
     fs::create_directories(folder / name);
     // The note appears whole: written aside, then renamed.
     const std::string note = "../started-by-" + std::string(name);
-    testing::write_executable(
-        folder / name / "area program",
-        "#!/bin/sh\npwd > " + note + ".part && mv " + note + ".part " + note + "\n");
+    std::string script = "#!/bin/sh\npwd > ";
+    script.append(note).append(".part && mv ").append(note).append(".part ").append(note);
+    testing::write_executable(folder / name / "area program", script + "\n");
   }
   // clang-format off
   const struct { const char* arguments; const char* environment; const char* started; } cases[] = {
