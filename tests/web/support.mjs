@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
+import { readPng } from './png.mjs';
 
 const environment = (name) => {
   const value = process.env[name];
@@ -92,6 +92,8 @@ export function temporaryFolder() {
   return folder;
 }
 
+export { readPng };
+
 // The Linux build's headless run of `script`: its trace and the shot the script ends with.
 export function linuxRun(script) {
   const folder = temporaryFolder();
@@ -100,50 +102,6 @@ export function linuxRun(script) {
     { input: `${script}shot ${shot}\n`, encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`the Linux build failed (${run.status}): ${run.stderr}`);
   return { trace: fs.readFileSync(path.join(folder, 'trace'), 'utf8'), shot: readPng(fs.readFileSync(shot)) };
-}
-
-// A PNG of 8-bit RGB or RGBA samples as { width, height, pixels }: one 0xRRGGBB number a pixel.
-export function readPng(bytes) {
-  let offset = 8, header, data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset);
-    const type = bytes.toString('latin1', offset + 4, offset + 8);
-    const body = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') header = body;
-    if (type === 'IDAT') data.push(body);
-    offset += 12 + length;
-  }
-  const w = header.readUInt32BE(0), h = header.readUInt32BE(4);
-  const depth = header[8], colour = header[9], interlace = header[12];
-  if (depth !== 8 || (colour !== 2 && colour !== 6) || interlace !== 0) {
-    throw new Error(`a PNG of depth ${depth}, colour type ${colour}, interlace ${interlace}`);
-  }
-  const channels = colour === 6 ? 4 : 3, stride = w * channels;
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const rows = Buffer.alloc(stride * h);
-  for (let y = 0; y < h; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const source = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const left = x >= channels ? rows[y * stride + x - channels] : 0;
-      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const corner = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = left;
-      else if (filter === 2) predicted = up;
-      else if (filter === 3) predicted = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
-        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
-      }
-      rows[y * stride + x] = (source[x] + predicted) & 0xFF;
-    }
-  }
-  const pixels = new Uint32Array(w * h);
-  for (let i = 0; i < w * h; ++i) {
-    pixels[i] = (rows[i * channels] << 16) | (rows[i * channels + 1] << 8) | rows[i * channels + 2];
-  }
-  return { width: w, height: h, pixels };
 }
 
 // The page's screen, the 640 x 432 pixels that the program draws, as 0xRRGGBB numbers.
