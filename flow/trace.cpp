@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "console/message.hpp"
+
 namespace kuimaru::flow {
 
 namespace {
@@ -55,8 +57,9 @@ void Trace::flush() {
 
 void Trace::check() const {
   if (*out_) return;
-  throw TraceError("cannot write " + where_ + ": " +
-                   (errno != 0 ? std::strerror(errno) : "the write failed"));
+  throw TraceError(console::localized(
+      "cannot write %s: %s",
+      {where_, errno != 0 ? std::strerror(errno) : console::localized("the write failed")}));
 }
 
 }  // namespace kuimaru::flow

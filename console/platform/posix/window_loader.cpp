@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/fault_platform.hpp"
+#include "console/message.hpp"
 #include "console/platform/posix/module_check.hpp"
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
@@ -41,13 +42,15 @@ Entry load_window_module() {
   // Kept loaded for the rest of the run: the window's code runs until the program ends. Its
   // own symbols stay local to it.
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!handle) return {nullptr, "the window module cannot be loaded: " + std::string(::dlerror())};
+  if (!handle)
+    return {nullptr, localized("the window module cannot be loaded: %s", {::dlerror()})};
   const auto* version = static_cast<const char*>(::dlsym(handle, window_module_version_symbol));
   if (!version || std::strcmp(version, KUIMARU_VERSION) != 0) {
-    return {nullptr, name + " is not the window module of kuimaru " KUIMARU_VERSION};
+    return {nullptr, localized("%s is not the window module of kuimaru %s", {name, KUIMARU_VERSION})};
   }
   auto* open = reinterpret_cast<OpenWindowEntry*>(::dlsym(handle, window_module_open_symbol));
-  if (!open) return {nullptr, name + " has no " + window_module_open_symbol};
+  // TRANSLATORS: the module's file and the name of the function it lacks.
+  if (!open) return {nullptr, localized("%s has no %s", {name, window_module_open_symbol})};
   auto* fault_box =
       reinterpret_cast<ShowFaultBoxEntry*>(::dlsym(handle, window_module_fault_box_symbol));
   return {open, {}, fault_box};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/end_signals.hpp"
+#include "console/message.hpp"
 #include "console/platform/sdl/sdl_video.hpp"
 #include "console/platform/sdl/window_icon.hpp"
 #include "console/platform/sdl/window_id.hpp"
@@ -250,7 +251,7 @@ class Window final : public Backend {
 
     if (whole) fill_borders(surface);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-      throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
+      throw std::runtime_error(localized("the window cannot be drawn: %s", {SDL_GetError()}));
     copy_into(surface, area);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
@@ -285,7 +286,7 @@ class Window final : public Backend {
       return surface;
     }
     if (drawn_width_ == 0)
-      throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
+      throw std::runtime_error(localized("the window cannot be drawn: %s", {SDL_GetError()}));
     SDL_SetWindowSize(window_, drawn_width_, drawn_height_);
     return nullptr;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/end_signals.hpp"
+#include "console/message.hpp"
 #include "console/platform/win32/resources.h"
 #include "console/platform/win32/system_message.hpp"
 #include "console/screen.hpp"
@@ -127,15 +128,15 @@ class Window final : public Backend {
       throw std::runtime_error("the scale " + std::to_string(*options.scale) +
                                " is not a whole factor of at least 1");
     }
-    if (!end_event_.handle()) throw std::runtime_error(with_last_error("cannot make an event"));
+    if (!end_event_.handle()) throw std::runtime_error(with_last_error(localized("cannot make an event")));
     become_dpi_aware();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!register_class(instance))
-      throw std::runtime_error(with_last_error("cannot register the window class"));
+      throw std::runtime_error(with_last_error(localized("cannot register the window class")));
     window_ = CreateWindowExW(window_ex_style, window_class_name, caption, window_style,
                               CW_USEDEFAULT, CW_USEDEFAULT, picture_width, picture_height, nullptr,
                               nullptr, instance, this);
-    if (!window_) throw std::runtime_error(with_last_error("cannot make the window"));
+    if (!window_) throw std::runtime_error(with_last_error(localized("cannot make the window")));
     fullscreen_fit_ = options.fullscreen_fit;
 
     const UINT dpi = window_dpi(window_);
