@@ -57,9 +57,13 @@ void Trace::flush() {
 
 void Trace::check() const {
   if (*out_) return;
-  throw TraceError(console::localized(
-      "cannot write %s: %s",
-      {where_, errno != 0 ? std::strerror(errno) : console::localized("the write failed")}));
+  const std::string cause =
+      errno != 0 ? std::strerror(errno) : console::localized("the write failed");
+  if (file_ == "-") {
+    throw TraceError(
+        console::localized("cannot write the trace on standard output: %s", {cause}));
+  }
+  throw TraceError(console::localized("cannot write the trace %s: %s", {file_, cause}));
 }
 
 }  // namespace kuimaru::flow

@@ -218,6 +218,46 @@ TEST_F(ProgramStart, WhatCannotBeRunIsPassedOver) {
                              (sub("path2") / program).string() + ": not a program file");
 }
 
+// Each reason is in English, as the trace gives it, and in the message language, as the line
+// on standard error gives it; the files and names in it stay as they are.
+TEST_F(ProgramStart, EveryReasonIsInEnglishAndInTheMessageLanguage) {
+  fake_program("own", "own", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(sub("path1") / program);
+  const std::string own = (sub("own") / program).string();
+  const std::string path1 = (sub("path1") / program).string();
+  struct Case {
+    std::string name;
+    fs::path own_directory;
+    std::string path;
+    std::string english;
+    std::string japanese;
+  };
+  const Case cases[] = {
+      {"", sub("own"), "", "no program name given", "プログラムの名前がありません"},
+      {"own/KAZEMIRO.exe", sub("own"), "",
+       "\"own/KAZEMIRO.exe\" is not a plain file name (it has a slash)",
+       "\"own/KAZEMIRO.exe\" はファイル名だけの名前ではありません (スラッシュを含んでいます)"},
+      {"KAZEMIRO.exe", "", "", "\"KAZEMIRO.exe\" was not found (there was nowhere to look)",
+       "\"KAZEMIRO.exe\" が見つかりません (探す場所がありませんでした)"},
+      {"KAZEMIRO.exe", sub("elsewhere"), path_of({"path2"}),
+       "\"KAZEMIRO.exe\" was not found in " + sub("elsewhere").string() + ", " +
+           sub("path2").string(),
+       "\"KAZEMIRO.exe\" が見つかりません (探した場所: " + sub("elsewhere").string() + ", " +
+           sub("path2").string() + ")"},
+      {"KAZEMIRO.exe", sub("own"), path_of({"path1"}),
+       own + ": not executable; " + path1 + ": not a program file",
+       own + ": 実行が許可されていません; " + path1 + ": プログラムのファイルではありません"},
+  };
+  set_message_language(Language::Japanese);
+  for (const auto& c : cases) {
+    const Found found = find_program(c.name, c.own_directory, c.path);
+    EXPECT_FALSE(found.file) << c.name;
+    EXPECT_EQ(found.reason.english, c.english);
+    EXPECT_EQ(found.reason.localized, c.japanese);
+  }
+  set_message_language(Language::English);
+}
+
 // A folder written twice in PATH, however it is spelled, is looked in and named once.
 TEST_F(ProgramStart, AFolderListedTwiceIsNamedOnce) {
   const std::string own = sub("own").string();
@@ -456,10 +496,15 @@ TEST_F(ProgramStart, AProgramThatCannotBeReadIsPassedOver) {
   const auto found_as_user = [&](const std::string& path) {
     return testing::as_user(root ? 65534 : ::geteuid(), root ? 65534 : ::getegid(), [&] {
       const Found found = find_program(program, sub("own"), path);
-      return found.file ? found.file->string() : found.reason.english;
+      return found.file ? found.file->string()
+                        : found.reason.english + " | " + found.reason.localized;
     });
   };
-  EXPECT_EQ(found_as_user(""), (sub("own") / program).string() + ": not readable");
+  set_message_language(Language::Japanese);
+  EXPECT_EQ(found_as_user(""), (sub("own") / program).string() + ": not readable | " +
+                                   (sub("own") / program).string() +
+                                   ": 読み取りが許可されていません");
+  set_message_language(Language::English);
   fake_program("path1", "path1",
                fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                    fs::perms::others_read | fs::perms::others_exec);

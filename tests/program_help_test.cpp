@@ -82,18 +82,18 @@ std::vector<std::string> help_section(Language language, const std::string& head
   return section;
 }
 
-// A table of the help in its order: "  <tag>  <text>" lines, each continued by the more deeply
-// indented lines below it.
+// A table of the help in its order: "  <tag>  <text>" lines, or a tag alone on its line, each
+// continued by the more deeply indented lines below it.
 std::vector<std::pair<std::string, std::string>> help_rows(Language language,
                                                            const std::string& heading) {
-  static const std::regex row(R"(^  (\S+(?: \S+)*)  +(\S.*)$)");
+  static const std::regex row(R"(^  (\S+(?: \S+)*)(?:  +(\S.*))?$)");
   static const std::regex continued(R"(^ {6,}(\S.*)$)");
   std::vector<std::pair<std::string, std::string>> rows;
   bool in_row = false;
   for (const auto& line : help_section(language, heading)) {
     std::smatch match;
     if (std::regex_match(line, match, continued) && in_row) {
-      rows.back().second += " " + match[1].str();
+      rows.back().second += (rows.back().second.empty() ? "" : " ") + match[1].str();
     } else if (std::regex_match(line, match, row)) {
       rows.emplace_back(match[1], match[2]);
       in_row = true;

@@ -108,6 +108,7 @@ std::map<std::string, std::string> translations(std::istream& in) {
   }
   finish();
   if (!header_seen) throw PoError(number, "no header entry");
+  if (catalogue.empty()) throw PoError(number, "no message is translated");
   return catalogue;
 }
 
@@ -162,7 +163,6 @@ int main(int argc, char** argv) {
   std::string text;
   try {
     const auto catalogue = translations(in);
-    if (catalogue.empty()) throw PoError(1, "no message is translated");
     text = source(catalogue, std::filesystem::path(argv[1]).filename().string());
   } catch (const PoError& error) {
     std::cerr << "make_message_catalogue: " << argv[1] << ": " << error.what() << "\n";

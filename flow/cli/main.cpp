@@ -61,10 +61,14 @@ int complain(const std::string& message, int code) {
 }
 
 // A failure outside the named kinds says what it is; a lack of memory, whose own text names
-// only a C++ type, says so in words.
+// only a C++ type, says so in words, without the memory that a text of its own would take.
 int fail_to_run(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error))
-    return complain(console::localized("out of memory"), exit_cannot_run);
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    std::cerr << "kuimaru: "
+              << console::catalogue_text("out of memory", console::message_language())
+              << std::endl;
+    return exit_cannot_run;
+  }
   return complain(error.what(), exit_cannot_run);
 }
 
@@ -194,11 +198,6 @@ std::ostream* open_trace(const flow::Options& options, std::ofstream& file) {
   return &file;
 }
 
-std::string trace_destination(const flow::Options& options) {
-  return *options.trace == "-" ? console::localized("the trace on standard output")
-                                : console::localized("the trace %s", {*options.trace});
-}
-
 int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
           flow::ProgramFlow& program, console::Console& console) {
   try {
@@ -235,7 +234,7 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
   std::ofstream trace_file;
   std::ostream* trace_out = open_trace(options, trace_file);
   flow::Trace trace =
-      trace_out ? flow::Trace(*trace_out, trace_destination(options), options.trace_time, console)
+      trace_out ? flow::Trace(*trace_out, *options.trace, options.trace_time, console)
                 : flow::Trace();
   console.set_after_show_and_before_start([&trace] { trace.flush(); });
   // A failed start of the area program is a line the user must find, also without a terminal.

@@ -84,7 +84,8 @@ bool SdlVideo::start_on_a_screen(std::string& reasons) {
     // Without a runtime folder there is no Wayland compositor to reach, and the Wayland
     // client library would print its own complaint before ours.
     if (driver == "wayland" && !std::getenv("XDG_RUNTIME_DIR")) {
-      add_reason(reasons, localized("wayland not available"));
+      // In SDL's own words, as it gives the reasons of the other drivers.
+      add_reason(reasons, "wayland not available");
       continue;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
