@@ -80,9 +80,10 @@ void set_message_language(Language language) {
 
 const char* catalogue_text(const char* english, Language language) {
   if (language == Language::English) return english;
-  const auto entry = std::lower_bound(
-      japanese_catalogue.begin(), japanese_catalogue.end(), english,
-      [](const CatalogueEntry& entry, const char* key) { return std::strcmp(entry.english, key) < 0; });
+  const auto entry = std::lower_bound(japanese_catalogue.begin(), japanese_catalogue.end(), english,
+                                      [](const CatalogueEntry& entry, const char* key) {
+                                        return std::strcmp(entry.english, key) < 0;
+                                      });
   if (entry == japanese_catalogue.end() || std::strcmp(entry->english, english) != 0)
     return english;
   return entry->translation;

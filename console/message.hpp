@@ -39,8 +39,8 @@ struct MessageValue {
   MessageValue(const std::string& text) : MessageValue(std::string_view(text)) {}
   MessageValue(const Message& message) : english(message.english), localized(message.localized) {}
   template <std::integral Number>
-    requires(!std::same_as<Number, bool> && !std::same_as<Number, char>)
-  MessageValue(Number number) : MessageValue(std::to_string(number)) {}
+  requires(!std::same_as<Number, bool> && !std::same_as<Number, char>) MessageValue(Number number)
+      : MessageValue(std::to_string(number)) {}
 
   std::string english;
   std::string localized;

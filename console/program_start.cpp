@@ -78,7 +78,8 @@ Found find_program(std::string_view name, const fs::path& own_directory,
   const std::string plain_name(name);
   if (name.empty()) return {std::nullopt, bilingual("no program name given")};
   if (name.find_first_of("/\\") != std::string_view::npos)
-    return {std::nullopt, bilingual("\"%s\" is not a plain file name (it has a slash)", {plain_name})};
+    return {std::nullopt,
+            bilingual("\"%s\" is not a plain file name (it has a slash)", {plain_name})};
 
   const auto folders = search_folders(own_directory, path_variable);
   Message refused;
@@ -94,7 +95,8 @@ Found find_program(std::string_view name, const fs::path& own_directory,
   }
   if (!refused.english.empty()) return {std::nullopt, refused};
   if (folders.empty())
-    return {std::nullopt, bilingual("\"%s\" was not found (there was nowhere to look)", {plain_name})};
+    return {std::nullopt,
+            bilingual("\"%s\" was not found (there was nowhere to look)", {plain_name})};
   return {std::nullopt, bilingual("\"%s\" was not found in %s", {plain_name, listed(folders)})};
 }
 

@@ -124,9 +124,9 @@ OpeningScale opening_scale(std::optional<int> asked, int fitting) {
 
 std::string reduced_scale_notice(int asked, int scale) {
   return "kuimaru: " + localized(
-                          "the window at scale %s would not fit the screen: it opens at scale %s, "
-                          "the largest that fits",
-                          {asked, scale});
+                           "the window at scale %s would not fit the screen: it opens at scale %s, "
+                           "the largest that fits",
+                           {asked, scale});
 }
 
 ScaledArea proportional_fill(int width, int height) {

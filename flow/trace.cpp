@@ -60,8 +60,7 @@ void Trace::check() const {
   const std::string cause =
       errno != 0 ? std::strerror(errno) : console::localized("the write failed");
   if (file_ == "-") {
-    throw TraceError(
-        console::localized("cannot write the trace on standard output: %s", {cause}));
+    throw TraceError(console::localized("cannot write the trace on standard output: %s", {cause}));
   }
   throw TraceError(console::localized("cannot write the trace %s: %s", {file_, cause}));
 }

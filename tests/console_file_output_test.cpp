@@ -173,8 +173,9 @@ TEST_F(FileOutput, ADeviceIsRefusedUntouched) {
               "cannot write " + file.string() + ": a device, not a regular file");
   }
   console::set_message_language(console::Language::Japanese);
-  EXPECT_EQ(write_error(folder_ / "character", "bytes"),
-            (folder_ / "character").string() + " を書き込めません: 通常のファイルではなく、デバイスです");
+  EXPECT_EQ(
+      write_error(folder_ / "character", "bytes"),
+      (folder_ / "character").string() + " を書き込めません: 通常のファイルではなく、デバイスです");
   console::set_message_language(console::Language::English);
   EXPECT_EQ(names_in(folder_), before);
   for (const auto& node : nodes) {

@@ -154,9 +154,12 @@ TEST_F(ProgramStart, AMissingProgramIsReportedWithTheName) {
   fake_program("elsewhere", "elsewhere");
   const Found found = find_program(program, sub("own"), path_of({"path1"}));
   EXPECT_FALSE(found.file);
-  EXPECT_NE(found.reason.english.find("\"KAZEMIRO.exe\""), std::string::npos) << found.reason.english;
-  EXPECT_NE(found.reason.english.find(sub("own").string()), std::string::npos) << found.reason.english;
-  EXPECT_NE(found.reason.english.find(sub("path1").string()), std::string::npos) << found.reason.english;
+  EXPECT_NE(found.reason.english.find("\"KAZEMIRO.exe\""), std::string::npos)
+      << found.reason.english;
+  EXPECT_NE(found.reason.english.find(sub("own").string()), std::string::npos)
+      << found.reason.english;
+  EXPECT_NE(found.reason.english.find(sub("path1").string()), std::string::npos)
+      << found.reason.english;
 }
 
 // Where the user stands is no place to look: neither an empty PATH entry nor a relative one,
@@ -214,8 +217,8 @@ TEST_F(ProgramStart, WhatCannotBeRunIsPassedOver) {
   const Found none = find_program(program, sub("own"), path_of({"path1", "path2"}));
   EXPECT_FALSE(none.file);
   EXPECT_EQ(none.reason.english, (sub("own") / program).string() + ": not executable; " +
-                             (sub("path1") / program).string() + ": not a program file; " +
-                             (sub("path2") / program).string() + ": not a program file");
+                                     (sub("path1") / program).string() + ": not a program file; " +
+                                     (sub("path2") / program).string() + ": not a program file");
 }
 
 // Each reason is in English, as the trace gives it, and in the message language, as the line

@@ -32,10 +32,11 @@ struct HelpLanguage {
   const char* range;        // a number option's range: its lowest and highest
 };
 
-constexpr HelpLanguage english{Language::English, "English",       "Options:", "Keys",
-                               "Environment:",    "The states are ", ";",      R"((\d+) to (\d+))"};
-constexpr HelpLanguage japanese{Language::Japanese, "Japanese",  "オプション:", "キー",
-                                "環境変数:",        "状態は ", "です",        R"((\d+)～(\d+))"};
+constexpr HelpLanguage english{
+    Language::English, "English",         "Options:", "Keys",
+    "Environment:",    "The states are ", ";",        R"((\d+) to (\d+))"};
+constexpr HelpLanguage japanese{Language::Japanese, "Japanese", "オプション:", "キー",
+                                "環境変数:",        "状態は ",  "です",        R"((\d+)～(\d+))"};
 
 std::string help_in(Language language) {
   console::set_message_language(language);
@@ -183,7 +184,8 @@ TEST_P(Help, NamesEveryStateThatUntilTakesWithItsNumbers) {
   const auto start = help.find(GetParam().states);
   ASSERT_NE(start, std::string::npos) << help;
   const auto first = start + std::string_view(GetParam().states).size();
-  const std::string states_text = help.substr(first, help.find(GetParam().states_end, first) - first);
+  const std::string states_text =
+      help.substr(first, help.find(GetParam().states_end, first) - first);
   static const std::regex state(R"(([A-Za-z]+)((?: <[a-z]+>)*))");
   std::vector<Stage> named;
   for (std::sregex_iterator item(states_text.begin(), states_text.end(), state), end; item != end;
@@ -237,7 +239,8 @@ TEST(Help, NamesTheKeysOfTheMainMenuAndOfEveryCategory) {
   ASSERT_TRUE(keys.contains("in a category")) << help_in(Language::English);
   EXPECT_TRUE(keys.at("in a category").starts_with("F5, and every other entry's key: back"))
       << keys.at("in a category");
-  EXPECT_NE(help_section(Language::English, "Keys")[0].find("Alt+F4"), std::string::npos) << help_in(Language::English);
+  EXPECT_NE(help_section(Language::English, "Keys")[0].find("Alt+F4"), std::string::npos)
+      << help_in(Language::English);
 }
 
 // Every translation's keys table has the English table's rows, in its order, each naming the
@@ -263,8 +266,7 @@ TEST(Help, EveryLanguageNamesTheSameKeysRowByRow) {
 TEST_P(Help, EveryTableKeepsItsTextInOneColumn) {
   static const std::regex tagged(R"(^  (\S+(?: \S+)*)( +)(\S.*)$)");
   constexpr std::size_t text_column = 24;
-  for (const std::string heading :
-       {GetParam().options, GetParam().keys, GetParam().environment}) {
+  for (const std::string heading : {GetParam().options, GetParam().keys, GetParam().environment}) {
     const auto section = help_section(GetParam().language, heading);
     ASSERT_GT(section.size(), 1u) << heading;
     for (std::size_t i = 1; i < section.size(); ++i) {
@@ -293,8 +295,10 @@ TEST_P(Help, NamesEveryVariableOfTheEnvironment) {
   for (const char* name : {"KUIMARU_FULLSCREEN", "KUIMARU_AREA_PROGRAM", "PATH"})
     EXPECT_TRUE(variables.contains(name)) << name;
   const auto section = help_section(GetParam().language, GetParam().environment);
-  EXPECT_NE(std::find(section.begin(), section.end(), "  LC_ALL, LC_MESSAGES, LANG"), section.end());
-  EXPECT_NE(option_line(GetParam(), "--fullscreen").find("KUIMARU_FULLSCREEN=1"), std::string::npos);
+  EXPECT_NE(std::find(section.begin(), section.end(), "  LC_ALL, LC_MESSAGES, LANG"),
+            section.end());
+  EXPECT_NE(option_line(GetParam(), "--fullscreen").find("KUIMARU_FULLSCREEN=1"),
+            std::string::npos);
   EXPECT_NE(option_line(GetParam(), "--area-program").find("KAZEMIRO.exe"), std::string::npos);
 }
 

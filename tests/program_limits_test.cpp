@@ -42,11 +42,10 @@ class Limits : public ::testing::Test {
   // (none when empty), in the locale `locale`.
   testing::Outcome run_under(const std::string& limit, const std::string& extra = "",
                              const std::string& locale = "C") const {
-    return testing::run_kuimaru("--headless --script '" + (folder_ / "script").string() +
-                                    "' --trace '" + (folder_ / "trace").string() + "' " + extra,
-                                "",
-                                "env LC_ALL=" + locale + " " +
-                                    (limit.empty() ? "" : under_limit(limit)));
+    return testing::run_kuimaru(
+        "--headless --script '" + (folder_ / "script").string() + "' --trace '" +
+            (folder_ / "trace").string() + "' " + extra,
+        "", "env LC_ALL=" + locale + " " + (limit.empty() ? "" : under_limit(limit)));
   }
 
   const fs::path folder_ = testing::fresh_folder("limits");

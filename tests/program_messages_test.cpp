@@ -73,8 +73,7 @@ TEST(Messages, TheLocaleChoosesTheLanguage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.environment);
-    const auto outcome =
-        testing::run_kuimaru("--bogus", "", std::string("env ") + c.environment);
+    const auto outcome = testing::run_kuimaru("--bogus", "", std::string("env ") + c.environment);
     EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_EQ(outcome.err, c.japanese ? japanese_line : english_line);
   }
@@ -107,8 +106,9 @@ TEST(Messages, TheHelpAndTheVersionSpeakTheLanguage) {
   const auto english_help = testing::run_kuimaru("--help", "", c_locale);
   const auto japanese_help = testing::run_kuimaru("--help", "", japanese_locale);
   EXPECT_TRUE(english_help.out.starts_with("Usage: kuimaru [OPTION]...\n")) << english_help.out;
-  EXPECT_TRUE(japanese_help.out.starts_with("使用法: kuimaru [オプション]...\n\n"
-                                            "測量計算パッケージ体験版のスタートアップメニューを、\n"))
+  EXPECT_TRUE(
+      japanese_help.out.starts_with("使用法: kuimaru [オプション]...\n\n"
+                                    "測量計算パッケージ体験版のスタートアップメニューを、\n"))
       << japanese_help.out;
   const auto japanese_version = testing::run_kuimaru("--version", "", japanese_locale);
   EXPECT_EQ(japanese_version.exit_code, 0);
@@ -165,7 +165,8 @@ std::vector<Case> command_line_cases() {
        "option --fullscreen-fit: \"blurry\" is neither sharp nor whole" + hint,
        "オプション --fullscreen-fit: \"blurry\" は sharp でも whole でもありません" +
            japanese_hint},
-      {"--area-program=", "", "", "", 2, "option --area-program needs a file, not an empty name" + hint,
+      {"--area-program=", "", "", "", 2,
+       "option --area-program needs a file, not an empty name" + hint,
        "オプション --area-program には、空の名前ではなくファイルが必要です" + japanese_hint},
       {"--headless --scale 2", "", "", "", 0,
        "--scale does nothing with --headless: there is no window",
@@ -220,14 +221,20 @@ std::vector<Case> command_line_cases() {
 }
 
 std::vector<Case> script_cases() {
-  const std::string halted = "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\n"
-                             "press F4\nuntil Halted\n";
+  const std::string halted =
+      "until MainMenuWaiting\npress F1\nuntil CategoryWaiting 1\n"
+      "press F4\nuntil Halted\n";
   const std::string line = "standard input: script line ";
   const std::string japanese_line = "標準入力: スクリプトの ";
   const auto error = [&](const std::string& input, int number, const std::string& english,
                          const std::string& japanese) {
     const std::string n = std::to_string(number);
-    return Case{"--headless --script -", input, "", "", 2, line + n + ": " + english,
+    return Case{"--headless --script -",
+                input,
+                "",
+                "",
+                2,
+                line + n + ": " + english,
                 japanese_line + n + " 行目: " + japanese};
   };
   return {
@@ -265,10 +272,12 @@ std::vector<Case> script_cases() {
             "until Halted: the flow waits for a key", "until Halted: フローがキーを待っています"),
       error(halted + "steps 1\n", 6, "steps 1: the program has halted",
             "steps 1: プログラムは停止しています"),
-      error(halted + "until MainMenuWaiting\n", 6, "until MainMenuWaiting: the program halted first",
+      error(halted + "until MainMenuWaiting\n", 6,
+            "until MainMenuWaiting: the program halted first",
             "until MainMenuWaiting: その前にプログラムが停止しました"),
-      {"--headless --area-program {folder}/started --script -", to_the_area_entry + "until Halted\n",
-       "", "", 2, line + "7: until Halted: the program ended first",
+      {"--headless --area-program {folder}/started --script -",
+       to_the_area_entry + "until Halted\n", "", "", 2,
+       line + "7: until Halted: the program ended first",
        japanese_line + "7 行目: until Halted: その前にプログラムが終わりました"},
   };
 }
@@ -277,11 +286,14 @@ std::vector<Case> script_cases() {
 std::vector<Case> file_cases() {
   const auto shot = [](const std::string& name, const std::string& english,
                        const std::string& japanese) {
-    return Case{"--headless --script -", "until MainMenuWaiting\nshot {folder}/" + name + "\n",
-                "", "", 2,
-                "standard input: script line 2: cannot write {folder}/" + name + ": " + english,
-                "標準入力: スクリプトの 2 行目: {folder}/" + name + " を書き込めません: " +
-                    japanese};
+    return Case{
+        "--headless --script -",
+        "until MainMenuWaiting\nshot {folder}/" + name + "\n",
+        "",
+        "",
+        2,
+        "standard input: script line 2: cannot write {folder}/" + name + ": " + english,
+        "標準入力: スクリプトの 2 行目: {folder}/" + name + " を書き込めません: " + japanese};
   };
   return {
       shot("fifo", "a FIFO, not a regular file", "通常のファイルではなく、FIFO です"),
@@ -289,8 +301,9 @@ std::vector<Case> file_cases() {
       shot("socket", "a socket, not a regular file", "通常のファイルではなく、ソケットです"),
       shot("dangling", "a symbolic link to nothing", "リンク先のないシンボリックリンクです"),
       shot("loop", "a loop of symbolic links", "シンボリックリンクが循環しています"),
-      {"--headless --trace {folder}/trace --script -", "until MainMenuWaiting\nshot {folder}/trace\n",
-       "", "", 2, "standard input: script line 2: cannot write {folder}/trace: the trace's own file",
+      {"--headless --trace {folder}/trace --script -",
+       "until MainMenuWaiting\nshot {folder}/trace\n", "", "", 2,
+       "standard input: script line 2: cannot write {folder}/trace: the trace's own file",
        "標準入力: スクリプトの 2 行目: {folder}/trace を書き込めません: "
        "トレースのファイルそのものです"},
       {"--headless --record {folder}/linked", "", "", "", 2,
@@ -304,7 +317,11 @@ std::vector<Case> file_cases() {
 std::vector<Case> start_cases() {
   const auto failed = [](const std::string& arguments, const std::string& before,
                          const std::string& english, const std::string& japanese) {
-    return Case{"--headless --script - " + arguments, to_a_failed_start, before, "", 0,
+    return Case{"--headless --script - " + arguments,
+                to_a_failed_start,
+                before,
+                "",
+                0,
                 "cannot start KAZEMIRO.exe: " + english,
                 "KAZEMIRO.exe を起動できません: " + japanese};
   };

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.hpp"
 #include "console/message.hpp"
+#include "console/screen.hpp"
 #include "flow/cli/command_line.hpp"
 #include "tests/support/test_support.hpp"
 

@@ -56,8 +56,8 @@ TEST(WindowModule, EveryDamageIsOneLineAndNoCrash) {
     cases.push_back({std::to_string(percent) + " %", whole.substr(0, whole.size() * percent / 100),
                      cut_short, japanese_cut_short});
   }
-  cases.push_back({"one byte short", whole.substr(0, whole.size() - 1), cut_short,
-                   japanese_cut_short});
+  cases.push_back(
+      {"one byte short", whole.substr(0, whole.size() - 1), cut_short, japanese_cut_short});
   std::string other_machine = whole;
   other_machine[18] = static_cast<char>(other_machine[18] + 1);  // e_machine
   cases.push_back({"another machine's", other_machine, "is not a shared library for this machine",

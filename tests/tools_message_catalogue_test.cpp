@@ -31,10 +31,9 @@ struct Made {
 Made make_catalogue(const std::string& po) {
   const fs::path folder = testing::fresh_folder("message-catalogue");
   std::ofstream(folder / "ja.po", std::ios::binary) << po;
-  const std::string command = "'" KUIMARU_MAKE_MESSAGE_CATALOGUE "' '" +
-                              (folder / "ja.po").string() + "' '" +
-                              (folder / "catalogue.cpp").string() + "' 2>'" +
-                              (folder / "error").string() + "'";
+  const std::string command =
+      "'" KUIMARU_MAKE_MESSAGE_CATALOGUE "' '" + (folder / "ja.po").string() + "' '" +
+      (folder / "catalogue.cpp").string() + "' 2>'" + (folder / "error").string() + "'";
   const int status = std::system(command.c_str());
   Made made{WEXITSTATUS(status), testing::file_text(folder / "catalogue.cpp"),
             testing::file_text(folder / "error")};
@@ -69,11 +68,13 @@ TEST(MessageCatalogue, HoldsTheTranslatedMessagesInTheOrderOfTheirEnglish) {
                                    "#~ msgid \"obsolete\"\n"
                                    "#~ msgstr \"廃止\"\n");
   ASSERT_EQ(made.exit_code, 0) << made.error;
-  const auto apple = made.source.find("{\"apple\\n\"\n     \"\\\"pie\\\"\\n\",\n     "
-                                      "\"\\343\\202\\212\\343\\202\\223\\343\\201\\224\\n\"\n"
-                                      "     \"\\\\ \\011\\n\"},\n");
+  const auto apple = made.source.find(
+      "{\"apple\\n\"\n     \"\\\"pie\\\"\\n\",\n     "
+      "\"\\343\\202\\212\\343\\202\\223\\343\\201\\224\\n\"\n"
+      "     \"\\\\ \\011\\n\"},\n");
   const auto zebra = made.source.find(
-      "{\"zebra %s\",\n     \"\\343\\202\\267\\343\\203\\236\\343\\202\\246\\343\\203\\236 %s\"},\n");
+      "{\"zebra %s\",\n     \"\\343\\202\\267\\343\\203\\236\\343\\202\\246\\343\\203\\236 "
+      "%s\"},\n");
   EXPECT_NE(apple, std::string::npos) << made.source;
   EXPECT_NE(zebra, std::string::npos) << made.source;
   EXPECT_LT(apple, zebra);

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -36,11 +37,20 @@ std::string unquoted(std::string_view quoted, int line) {
     if (c == '\\') {
       if (i + 2 >= quoted.size()) throw PoError(line, "a string ends in a backslash");
       switch (quoted[++i]) {
-        case 'n': c = '\n'; break;
-        case 't': c = '\t'; break;
-        case '"': c = '"'; break;
-        case '\\': c = '\\'; break;
-        default: throw PoError(line, "an escape other than \\n, \\t, \\\" and \\\\");
+        case 'n':
+          c = '\n';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case '"':
+          c = '"';
+          break;
+        case '\\':
+          c = '\\';
+          break;
+        default:
+          throw PoError(line, "an escape other than \\n, \\t, \\\" and \\\\");
       }
     }
     text += c;
@@ -55,50 +65,30 @@ struct Entry {
   int line = 0;
 };
 
-// The entries of the PO text, its header and its obsolete entries left out.
-std::map<std::string, std::string> translations(std::istream& in) {
-  std::map<std::string, std::string> catalogue;
-  std::optional<Entry> entry;
-  std::string* continued = nullptr;  // the string that a line of only a string continues
-  bool next_fuzzy = false;
-  bool header_seen = false;
-  const auto finish = [&] {
-    if (!entry) return;
-    if (entry->english.empty()) {
-      if (entry->translation.find("charset=UTF-8") == std::string::npos)
-        throw PoError(entry->line, "the header does not say charset=UTF-8");
-      header_seen = true;
-    } else if (!entry->fuzzy && !entry->translation.empty()) {
-      if (!catalogue.emplace(entry->english, entry->translation).second)
-        throw PoError(entry->line, "the message is translated twice");
-    }
-    entry.reset();
-    continued = nullptr;
-  };
-  int number = 0;
-  for (std::string text; std::getline(in, text);) {
-    ++number;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    const std::string_view line(text);
+// Reads a PO text a line at a time into the catalogue, its header and its obsolete entries
+// left out.
+class PoReader {
+ public:
+  void take(std::string_view line, int number) {
     if (line.empty()) {
-      finish();
+      finish_entry();
     } else if (line.starts_with("#,")) {
-      next_fuzzy = line.find("fuzzy") != std::string_view::npos;
+      next_fuzzy_ = line.find("fuzzy") != std::string_view::npos;
     } else if (line.starts_with("#")) {
       // A comment, a previous text (#|) or an obsolete entry (#~).
     } else if (line.starts_with("msgid ")) {
-      finish();
-      entry = Entry{unquoted(line.substr(6), number), {}, next_fuzzy, number};
-      next_fuzzy = false;
-      continued = &entry->english;
+      finish_entry();
+      entry_ = Entry{unquoted(line.substr(6), number), {}, next_fuzzy_, number};
+      next_fuzzy_ = false;
+      continued_ = &entry_->english;
     } else if (line.starts_with("msgstr ")) {
-      if (!entry || continued != &entry->english)
+      if (!entry_ || continued_ != &entry_->english)
         throw PoError(number, "msgstr without its msgid");
-      entry->translation = unquoted(line.substr(7), number);
-      continued = &entry->translation;
+      entry_->translation = unquoted(line.substr(7), number);
+      continued_ = &entry_->translation;
     } else if (line.starts_with("\"")) {
-      if (!continued) throw PoError(number, "a string that continues nothing");
-      *continued += unquoted(line, number);
+      if (!continued_) throw PoError(number, "a string that continues nothing");
+      *continued_ += unquoted(line, number);
     } else if (line.starts_with("msgctxt") || line.starts_with("msgid_plural") ||
                line.starts_with("msgstr[")) {
       throw PoError(number, "contexts and plural forms are not used by this catalogue");
@@ -106,10 +96,45 @@ std::map<std::string, std::string> translations(std::istream& in) {
       throw PoError(number, "not a line of a PO file");
     }
   }
-  finish();
-  if (!header_seen) throw PoError(number, "no header entry");
-  if (catalogue.empty()) throw PoError(number, "no message is translated");
-  return catalogue;
+
+  // The catalogue, once `last` was the last line.
+  std::map<std::string, std::string> catalogue(int last) {
+    finish_entry();
+    if (!header_seen_) throw PoError(last, "no header entry");
+    if (catalogue_.empty()) throw PoError(last, "no message is translated");
+    return std::move(catalogue_);
+  }
+
+ private:
+  void finish_entry() {
+    if (!entry_) return;
+    if (entry_->english.empty()) {
+      if (entry_->translation.find("charset=UTF-8") == std::string::npos)
+        throw PoError(entry_->line, "the header does not say charset=UTF-8");
+      header_seen_ = true;
+    } else if (!entry_->fuzzy && !entry_->translation.empty()) {
+      if (!catalogue_.emplace(entry_->english, entry_->translation).second)
+        throw PoError(entry_->line, "the message is translated twice");
+    }
+    entry_.reset();
+    continued_ = nullptr;
+  }
+
+  std::map<std::string, std::string> catalogue_;
+  std::optional<Entry> entry_;
+  std::string* continued_ = nullptr;  // the string that a line of only a string continues
+  bool next_fuzzy_ = false;
+  bool header_seen_ = false;
+};
+
+std::map<std::string, std::string> translations(std::istream& in) {
+  PoReader reader;
+  int number = 0;
+  for (std::string text; std::getline(in, text);) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    reader.take(text, ++number);
+  }
+  return reader.catalogue(number);
 }
 
 // `text` as a C++ string literal, a line of it at a time; every byte outside printable ASCII

@@ -65,8 +65,7 @@ int complain(const std::string& message, int code) {
 int fail_to_run(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error)) {
     std::cerr << "kuimaru: "
-              << console::catalogue_text("out of memory", console::message_language())
-              << std::endl;
+              << console::catalogue_text("out of memory", console::message_language()) << std::endl;
     return exit_cannot_run;
   }
   return complain(error.what(), exit_cannot_run);
@@ -77,9 +76,9 @@ int print(const std::string& text) {
   errno = 0;
   std::cout << text << std::flush;
   if (std::cout) return EXIT_SUCCESS;
-  return complain(console::localized("cannot write standard output: %s",
-                                     {std::strerror(errno ? errno : EIO)}),
-                  exit_cannot_run);
+  return complain(
+      console::localized("cannot write standard output: %s", {std::strerror(errno ? errno : EIO)}),
+      exit_cannot_run);
 }
 
 // Headless without a script the run goes as far as the main menu's wait.
@@ -155,10 +154,10 @@ std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
       {options.scale, options.fullscreen || (fullscreen && std::string(fullscreen) == "1"),
        options.fullscreen_fit.value_or(console::FullscreenFit::Sharp)});
   if (!window.backend) {
-    throw StartError(console::localized(
-                         "cannot open a window: %s (kuimaru --headless runs without one)",
-                         {window.error}),
-                     exit_cannot_run);
+    throw StartError(
+        console::localized("cannot open a window: %s (kuimaru --headless runs without one)",
+                           {window.error}),
+        exit_cannot_run);
   }
   return std::move(window.backend);
 }
@@ -233,9 +232,9 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
                             console::platform_variable("PATH"), std::move(program_file)});
   std::ofstream trace_file;
   std::ostream* trace_out = open_trace(options, trace_file);
-  flow::Trace trace =
-      trace_out ? flow::Trace(*trace_out, *options.trace, options.trace_time, console)
-                : flow::Trace();
+  flow::Trace trace = trace_out
+                          ? flow::Trace(*trace_out, *options.trace, options.trace_time, console)
+                          : flow::Trace();
   console.set_after_show_and_before_start([&trace] { trace.flush(); });
   // A failed start of the area program is a line the user must find, also without a terminal.
   console::LoggedLines logged(std::cerr);

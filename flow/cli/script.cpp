@@ -103,10 +103,10 @@ void check_can_come(const FlowState& target, int given, int line) {
                                   {target.category, target.entry, entries}));
   }
   if (target.stage == Stage::EntryRunning && !some_entry_runs(target)) {
-    fail(line, given == 2 ? console::localized("no key of category %s runs entry %s",
-                                               {target.category, target.entry})
-                          : console::localized("no key of category %s runs an entry",
-                                               {target.category}));
+    fail(line, given == 2
+                   ? console::localized("no key of category %s runs entry %s",
+                                        {target.category, target.entry})
+                   : console::localized("no key of category %s runs an entry", {target.category}));
   }
 }
 
@@ -137,7 +137,8 @@ ScriptCommand parse_steps(std::istringstream& words, ScriptLine line) {
   std::string count, extra;
   words >> count >> extra;
   const auto value = number(count);
-  if (!value || !extra.empty()) fail(line.number, console::localized("steps takes one whole number"));
+  if (!value || !extra.empty())
+    fail(line.number, console::localized("steps takes one whole number"));
   if (*value > wait_step_limit)
     fail(line.number, console::localized("steps takes at most %s", {wait_step_limit}));
   return StepsCommand{std::move(line), *value};
@@ -267,8 +268,8 @@ class ScriptRun {
       if (next == Next::Closed) return ScriptEnd::Closed;
       if (next != Next::Step) return ended(command, next);
       if (steps == step_limit_) {
-        fail(line.number, console::localized("%s: not reached in %s steps",
-                                             {shown(line.text), step_limit_}));
+        fail(line.number,
+             console::localized("%s: not reached in %s steps", {shown(line.text), step_limit_}));
       }
       if (described) {
         last_line_ = &flow_.perform_described();
@@ -339,8 +340,7 @@ std::vector<ScriptCommand> parse_script(std::istream& in) {
 
 std::vector<ScriptCommand> read_script(std::string_view name) {
   const bool from_input = name == "-";
-  const std::string script =
-      from_input ? console::localized("standard input") : std::string(name);
+  const std::string script = from_input ? console::localized("standard input") : std::string(name);
   const auto cannot_read = [&](const std::string& cause) {
     return ScriptFileError(console::localized("cannot read the script %s: %s", {script, cause}));
   };

@@ -72,7 +72,8 @@ Place place_of(int from, const std::string& path, const char* missing = nullptr)
     fail_with_errno();
   }
   // A name that ends in a slash, "." or ".." names a folder.
-  if (place.name.empty() || place.name == "." || place.name == "..") fail_to_write(localized(folder_refused));
+  if (place.name.empty() || place.name == "." || place.name == "..")
+    fail_to_write(localized(folder_refused));
   return place;
 }
 
@@ -123,7 +124,8 @@ Target resolve(const std::string& file, LinkAtFile link) {
     if (link == LinkAtFile::Refuse) fail_to_write(localized(link_refused));
     if (links == most_links) fail_to_write(localized(link_loop));
     if (!may_follow(status, place.folder.get())) {
-      fail_to_write(localized("a symbolic link in a sticky folder that everyone may write to, owned by neither "
+      fail_to_write(localized(
+          "a symbolic link in a sticky folder that everyone may write to, owned by neither "
           "the writer nor the folder's owner"));
     }
     place = place_of(place.folder.get(), link_text(place), link_to_nothing);
@@ -194,8 +196,7 @@ void check_own_folder(const std::filesystem::path& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) throw std::runtime_error(std::strerror(errno));
   if (!S_ISDIR(status.st_mode)) throw std::runtime_error(std::strerror(ENOTDIR));
-  if (status.st_uid != ::geteuid())
-    throw std::runtime_error(localized("a folder of another user"));
+  if (status.st_uid != ::geteuid()) throw std::runtime_error(localized("a folder of another user"));
 }
 
 }  // namespace kuimaru::console

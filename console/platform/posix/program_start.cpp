@@ -115,7 +115,7 @@ StartOutcome through_wine(const fs::path& file, std::string_view name) {
   if (const int error = spawn(*wine.file, {"wine", file.string()}, file.parent_path()); error != 0)
     // TRANSLATORS: the program's file, and wine's file with the reason it did not start.
     return {false, bilingual("%s: a Windows program, and wine %s",
-                           {utf8_string(file), start_error(*wine.file, error)})};
+                             {utf8_string(file), start_error(*wine.file, error)})};
   return {true, {}, wine_notice(name)};
 }
 

@@ -42,11 +42,11 @@ Entry load_window_module() {
   // Kept loaded for the rest of the run: the window's code runs until the program ends. Its
   // own symbols stay local to it.
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!handle)
-    return {nullptr, localized("the window module cannot be loaded: %s", {::dlerror()})};
+  if (!handle) return {nullptr, localized("the window module cannot be loaded: %s", {::dlerror()})};
   const auto* version = static_cast<const char*>(::dlsym(handle, window_module_version_symbol));
   if (!version || std::strcmp(version, KUIMARU_VERSION) != 0) {
-    return {nullptr, localized("%s is not the window module of kuimaru %s", {name, KUIMARU_VERSION})};
+    return {nullptr,
+            localized("%s is not the window module of kuimaru %s", {name, KUIMARU_VERSION})};
   }
   auto* open = reinterpret_cast<OpenWindowEntry*>(::dlsym(handle, window_module_open_symbol));
   // TRANSLATORS: the module's file and the name of the function it lacks.

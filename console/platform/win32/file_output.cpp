@@ -148,14 +148,16 @@ Target resolve(const std::filesystem::path& file, LinkAtFile link) {
   }
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(existing.get(), &information)) fail_with_last_error();
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) fail_to_write(localized(folder_refused));
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    fail_to_write(localized(folder_refused));
   const std::filesystem::path target = final_path(existing);
   if (link == LinkAtFile::Refuse) {
     // A name that leads elsewhere than to itself in its own folder is a link, even where Wine
     // shows no link at all.
     const Handle folder = open_for_nothing(file.parent_path().empty() ? "." : file.parent_path());
     if (!folder.valid()) fail_with_last_error();
-    if (!same_path(target, final_path(folder) / file.filename())) fail_to_write(localized(link_refused));
+    if (!same_path(target, final_path(folder) / file.filename()))
+      fail_to_write(localized(link_refused));
   }
   return {target, information.dwFileAttributes};
 }

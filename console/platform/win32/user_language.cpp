@@ -7,7 +7,7 @@ namespace kuimaru::console {
 // The language the user's Windows shows its own menus and dialogs in.
 Language user_language() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::Japanese
-                                                                      : Language::English;
+                                                                    : Language::English;
 }
 
 }  // namespace kuimaru::console

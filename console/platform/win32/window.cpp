@@ -128,7 +128,8 @@ class Window final : public Backend {
       throw std::runtime_error("the scale " + std::to_string(*options.scale) +
                                " is not a whole factor of at least 1");
     }
-    if (!end_event_.handle()) throw std::runtime_error(with_last_error(localized("cannot make an event")));
+    if (!end_event_.handle())
+      throw std::runtime_error(with_last_error(localized("cannot make an event")));
     become_dpi_aware();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!register_class(instance))
