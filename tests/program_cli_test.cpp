@@ -365,7 +365,7 @@ TEST(CommandLine, FramesGoOnlyIntoAFolderOfTheProgramsOwn) {
   const Case cases[] = {
       {"@/theirs", "C", "cannot make the frame folder @/theirs: a folder of another user"},
       {"@/theirs", "ja_JP.UTF-8",
-       "画面を記録するフォルダー @/theirs を作れません: ほかのユーザーのフォルダーです"},
+       "画面を記録するフォルダー @/theirs を作成できません: ほかのユーザーのフォルダーです"},
       {"@/linked", "C",
        "cannot write @/linked/000001-00000000.png: a symbolic link, not a regular file"},
   };

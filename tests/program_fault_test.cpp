@@ -111,7 +111,7 @@ TEST_F(HeadlessFault, SaysWhenTheRecordCannotBeWritten) {
       {{"LC_ALL=C", xdg_state_home()},
        "cannot make the folder " + folder + ": Not a directory"},
       {{"LC_ALL=ja_JP.UTF-8", xdg_state_home()},
-       "フォルダー " + folder + " を作れません: Not a directory"},
+       "フォルダー " + folder + " を作成できません: Not a directory"},
       {{"-u", "XDG_STATE_HOME", "LC_ALL=C", "HOME=relative"},
        "cannot write the fault's record: neither XDG_STATE_HOME nor HOME names a folder"},
       {{"-u", "XDG_STATE_HOME", "LC_ALL=ja_JP.UTF-8", "HOME=relative"},

@@ -160,7 +160,7 @@ std::vector<Case> command_line_cases() {
        "option --pause-unit-ms: \"60001\" is out of range (0 to 60000 milliseconds)" + hint,
        "オプション --pause-unit-ms: \"60001\" は範囲外です (0～60000 ミリ秒)" + japanese_hint},
       {"--scale two", "", "", "", 2, "option --scale: \"two\" is not a number" + hint,
-       "オプション --scale: \"two\" は数ではありません" + japanese_hint},
+       "オプション --scale: \"two\" は数値ではありません" + japanese_hint},
       {"--fullscreen-fit blurry", "", "", "", 2,
        "option --fullscreen-fit: \"blurry\" is neither sharp nor whole" + hint,
        "オプション --fullscreen-fit: \"blurry\" は sharp でも whole でもありません" +
@@ -198,7 +198,7 @@ std::vector<Case> command_line_cases() {
        "標準出力に書き込めません: Bad file descriptor"},
       {"--headless --record {folder}/plain/frames", "", "", "", 2,
        "cannot make the frame folder {folder}/plain/frames: Not a directory",
-       "画面を記録するフォルダー {folder}/plain/frames を作れません: Not a directory"},
+       "画面を記録するフォルダー {folder}/plain/frames を作成できません: Not a directory"},
       {"--headless --trace {folder}/trace --record {folder}/trace", "", "", "", 2,
        "the frame folder {folder}/trace is the trace's own file",
        "画面を記録するフォルダー {folder}/trace は、トレースのファイルそのものです"},
