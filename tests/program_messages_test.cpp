@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -207,16 +208,15 @@ std::vector<Case> command_line_cases() {
        "mkdir {folder}/gone && cd {folder}/gone && rmdir {folder}/gone &&", "", 2,
        "cannot find the area program x: No such file or directory",
        "面積計算のプログラム x の場所がわかりません: No such file or directory"},
+      // "{sdl}": the reasons that SDL gives for its drivers, in its own words.
       {"", "", "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR", "", 1,
-       "cannot open a window: DISPLAY is not set: x11 not available; wayland not available; "
-       "KMSDRM not available (kuimaru --headless runs without one)",
-       "ウィンドウを開けません: DISPLAY が設定されていません: x11 not available; wayland not "
-       "available; KMSDRM not available (kuimaru --headless ならウィンドウなしで動きます)"},
+       "cannot open a window: DISPLAY is not set: {sdl} (kuimaru --headless runs without one)",
+       "ウィンドウを開けません: DISPLAY が設定されていません: {sdl} (kuimaru --headless "
+       "ならウィンドウなしで動きます)"},
       {"", "", "env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:9999", "", 1,
-       "cannot open a window: display \":9999\": x11 not available; wayland not available; "
-       "KMSDRM not available (kuimaru --headless runs without one)",
-       "ウィンドウを開けません: ディスプレイ \":9999\": x11 not available; wayland not "
-       "available; KMSDRM not available (kuimaru --headless ならウィンドウなしで動きます)"},
+       "cannot open a window: display \":9999\": {sdl} (kuimaru --headless runs without one)",
+       "ウィンドウを開けません: ディスプレイ \":9999\": {sdl} (kuimaru --headless "
+       "ならウィンドウなしで動きます)"},
   };
 }
 
@@ -409,7 +409,14 @@ TEST_P(EveryMessage, ReadsInEnglishAndInJapanese) {
       const auto outcome = testing::run_kuimaru(arguments, placed(c.input, folder_),
                                                 placed(c.before, folder_) + " " + locale, c.output);
       EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
-      EXPECT_EQ(outcome.err, "kuimaru: " + placed(expected, folder_) + "\n");
+      const std::string line = "kuimaru: " + placed(expected, folder_) + "\n";
+      if (const auto sdl = line.find("{sdl}"); sdl != std::string::npos) {
+        EXPECT_TRUE(outcome.err.starts_with(line.substr(0, sdl))) << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with(line.substr(sdl + 5))) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+      } else {
+        EXPECT_EQ(outcome.err, line);
+      }
     }
   }
 }
