@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "console/file_output_platform.hpp"
+#include "console/message.hpp"
 #include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
@@ -57,7 +58,7 @@ void write_whole_file(const std::filesystem::path& file, std::span<const unsigne
     if (const auto what = kept_file_at(file)) fail_to_write(*what);
     replace_whole_file(file, bytes, link);
   } catch (const WriteFailure& failure) {
-    throw FileWriteError("cannot write " + utf8_string(file) + ": " + failure.what());
+    throw FileWriteError(localized("cannot write %s: %s", {utf8_string(file), failure.what()}));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/file_output.hpp"
+#include "console/message.hpp"
 
 namespace kuimaru::console {
 
@@ -19,13 +20,13 @@ class WriteFailure : public std::runtime_error {
 
 [[noreturn]] void fail_to_write(const std::string& cause);
 
-// The causes that every platform names alike.
-inline constexpr const char* link_to_nothing = "a symbolic link to nothing";
-inline constexpr const char* link_loop = "a loop of symbolic links";
-inline constexpr const char* link_refused = "a symbolic link, not a regular file";
-inline constexpr const char* folder_refused = "a folder, not a regular file";
-inline constexpr const char* device_refused = "a device, not a regular file";
-inline constexpr const char* fifo_refused = "a FIFO, not a regular file";
+// The causes that every platform names alike, each a message.
+inline constexpr const char* link_to_nothing = message_key("a symbolic link to nothing");
+inline constexpr const char* link_loop = message_key("a loop of symbolic links");
+inline constexpr const char* link_refused = message_key("a symbolic link, not a regular file");
+inline constexpr const char* folder_refused = message_key("a folder, not a regular file");
+inline constexpr const char* device_refused = message_key("a device, not a regular file");
+inline constexpr const char* fifo_refused = message_key("a FIFO, not a regular file");
 
 // The name of a new temporary beside the target: the same short length whatever the target's
 // name (a target's name may be as long as the file system allows), and twelve letters and

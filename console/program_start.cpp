@@ -40,27 +40,27 @@ std::string listed(const std::vector<fs::path>& files) {
 // be started.
 struct Candidate {
   bool absent = false;
-  const char* refusal = nullptr;  // none for a program
+  const char* refusal = nullptr;  // none for a program; the message, "%s" the file
 };
 
 Candidate candidate_at(const fs::path& file, Starts starts) {
   std::error_code error;
   if (!fs::exists(fs::symlink_status(file, error))) return {true};
   // A folder, a device, or a symbolic link that leads nowhere.
-  if (!fs::is_regular_file(file, error)) return {false, "not a program file"};
+  if (!fs::is_regular_file(file, error)) return {false, message_key("%s: not a program file")};
   switch (runnability(file, starts)) {
     case Runnability::Runnable:
       return {};
     case Runnability::NotReadable:
-      return {false, "not readable"};
+      return {false, message_key("%s: not readable")};
     case Runnability::NotExecutable:
       break;
   }
-  return {false, "not executable"};
+  return {false, message_key("%s: not executable")};
 }
 
-std::string refusal(const fs::path& file, const Candidate& candidate) {
-  return utf8_string(file) + ": " + candidate.refusal;
+Message refusal(const fs::path& file, const Candidate& candidate) {
+  return bilingual(candidate.refusal, {utf8_string(file)});
 }
 
 // A program found as a symbolic link starts from the file it leads to, in that file's folder,
@@ -75,23 +75,29 @@ StartOutcome launch_resolved(const fs::path& file, std::string_view name) {
 
 Found find_program(std::string_view name, const fs::path& own_directory,
                    std::string_view path_variable, Starts starts) {
-  const std::string quoted = "\"" + std::string(name) + "\"";
-  if (name.empty()) return {std::nullopt, "no program name given"};
+  const std::string plain_name(name);
+  if (name.empty()) return {std::nullopt, bilingual("no program name given")};
   if (name.find_first_of("/\\") != std::string_view::npos)
-    return {std::nullopt, quoted + " is not a plain file name (it has a slash)"};
+    return {std::nullopt,
+            bilingual("\"%s\" is not a plain file name (it has a slash)", {plain_name})};
 
   const auto folders = search_folders(own_directory, path_variable);
-  std::string refused;
+  Message refused;
   for (const auto& folder : folders) {
     const fs::path file = folder / utf8_path(name);
     const Candidate candidate = candidate_at(file, starts);
     if (candidate.absent) continue;
     if (!candidate.refusal) return {file, {}};
-    refused += (refused.empty() ? "" : "; ") + refusal(file, candidate);
+    const Message reason = refusal(file, candidate);
+    const std::string separator = refused.english.empty() ? "" : "; ";
+    refused.english += separator + reason.english;
+    refused.localized += separator + reason.localized;
   }
-  if (!refused.empty()) return {std::nullopt, refused};
-  if (folders.empty()) return {std::nullopt, quoted + " was not found (there was nowhere to look)"};
-  return {std::nullopt, quoted + " was not found in " + listed(folders)};
+  if (!refused.english.empty()) return {std::nullopt, refused};
+  if (folders.empty())
+    return {std::nullopt,
+            bilingual("\"%s\" was not found (there was nowhere to look)", {plain_name})};
+  return {std::nullopt, bilingual("\"%s\" was not found in %s", {plain_name, listed(folders)})};
 }
 
 StartOutcome start_program(std::string_view name, const fs::path& own_directory,
@@ -103,7 +109,7 @@ StartOutcome start_program(std::string_view name, const fs::path& own_directory,
 
 StartOutcome start_program_file(const fs::path& file, std::string_view name) {
   const Candidate candidate = candidate_at(file, Starts::Any);
-  if (candidate.absent) return {false, utf8_string(file) + ": no such file"};
+  if (candidate.absent) return {false, bilingual("%s: no such file", {utf8_string(file)})};
   if (candidate.refusal) return {false, refusal(file, candidate)};
   return launch_resolved(file, name);
 }

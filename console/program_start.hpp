@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/message.hpp"
+
 namespace kuimaru::console {
 
 // What a search takes: any program that this platform can start, or only one that the system
@@ -20,16 +22,18 @@ enum class Starts { Any, Natively };
 // cannot be read) is passed over. Gives the file, or the reason there is none.
 struct Found {
   std::optional<std::filesystem::path> file;
-  std::string reason;  // when not found
+  Message reason;  // when not found
 };
 Found find_program(std::string_view name, const std::filesystem::path& own_directory,
                    std::string_view path_variable, Starts starts = Starts::Any);
 
-// What became of a start: started, or the reason it was not.
+// What became of a start: started, or the reason it was not (in English for the trace, and in
+// the user's language).
 struct StartOutcome {
   bool started = false;
-  std::string reason;
-  std::string notice = {};  // started: what the user should know while it comes up
+  Message reason;
+  std::string notice = {};  // started: what the user should know while it comes up, in the
+                            // user's language
 };
 
 // Finds and starts the program with no arguments, without a shell, passing on none of this

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/file_output.hpp"
+#include "console/message.hpp"
 #include "console/png_deflate.hpp"
 #include "console/utf8_path.hpp"
 
@@ -18,7 +19,7 @@ namespace kuimaru::console {
 namespace {
 
 std::runtime_error write_failure(const std::filesystem::path& file, const std::string& cause) {
-  return std::runtime_error("cannot write " + utf8_string(file) + ": " + cause);
+  return std::runtime_error(localized("cannot write %s: %s", {utf8_string(file), cause}));
 }
 
 // A picture of few colours, as every screen is, is written with a palette: a third or a sixth

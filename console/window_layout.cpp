@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "console/message.hpp"
+
 namespace kuimaru::console {
 namespace {
 
@@ -142,9 +144,10 @@ OpeningScale opening_scale(std::optional<int> asked, int fitting) {
 }
 
 std::string reduced_scale_notice(int asked, int scale) {
-  return "kuimaru: the window at scale " + std::to_string(asked) +
-         " would not fit the screen: it opens at scale " + std::to_string(scale) +
-         ", the largest that fits";
+  return "kuimaru: " + localized(
+                           "the window at scale %s would not fit the screen: it opens at scale %s, "
+                           "the largest that fits",
+                           {asked, scale});
 }
 
 ScaledArea proportional_fill(int width, int height) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <variant>
 
+#include "console/message.hpp"
+
 // What the program holds as a kuimaru_window: the window, and the inputs it brought that
 // were not handed over yet.
 struct kuimaru_window {
@@ -37,7 +39,7 @@ int guarded(char* error, std::size_t error_size, Call call) {
   } catch (const std::exception& failure) {
     write_error(error, error_size, failure.what());
   } catch (...) {
-    write_error(error, error_size, "the window failed for an unknown reason");
+    write_error(error, error_size, localized("the window failed for an unknown reason"));
   }
   return 0;
 }

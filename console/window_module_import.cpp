@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/message.hpp"
 #include "console/window_module.hpp"
 
 namespace kuimaru::console {
@@ -77,16 +78,17 @@ class ModuleWindow final : public Backend {
 
 std::string window_table_fault(const kuimaru_window_table& table, const std::string& module,
                                const char* kuimaru_version) {
-  std::string not_ours = module + " is not the window module of kuimaru " + kuimaru_version;
+  std::string not_ours =
+      localized("%s is not the window module of kuimaru %s", {module, kuimaru_version});
+  std::string damaged = localized("%s has a damaged table of window functions", {module});
   // The head first, whose layout every version keeps.
   if (table.version != window_table_version) return not_ours;
-  if (table.size != sizeof(kuimaru_window_table) || !table.kuimaru_version)
-    return module + " has a damaged table of window functions";
+  if (table.size != sizeof(kuimaru_window_table) || !table.kuimaru_version) return damaged;
   if (std::strcmp(table.kuimaru_version, kuimaru_version) != 0) return not_ours;
   const bool whole = table.open && table.show && table.poll && table.wait && table.now_ms &&
                      table.closed && table.can_wait_for_input && table.close && table.destroy &&
                      table.halted && table.show_fault_box;
-  return whole ? std::string() : module + " has a damaged table of window functions";
+  return whole ? std::string() : damaged;
 }
 
 OpenedWindow open_window_through(const kuimaru_window_table& table, const WindowOptions& options) {

@@ -2,6 +2,7 @@
 
 #include "category/category_transition.hpp"
 #include "category/entry_actions.hpp"
+#include "console/message.hpp"
 #include "console/operation_text.hpp"
 #include "menu/key_bar.hpp"
 #include "menu/menu_board.hpp"
@@ -277,8 +278,10 @@ void ProgramFlow::perform(bool described) {
             note(describe(operation));
             *start.outcome = console_.start(start.program);
             if (const auto& reason = start.outcome->reason; !start.outcome->started) {
-              traced([&] { return "run failed: " + reason; });
-              errors_ << "kuimaru: cannot start " << start.program.name << ": " << reason
+              traced([&] { return "run failed: " + reason.english; });
+              errors_ << "kuimaru: "
+                      << console::localized("cannot start %s: %s",
+                                            {start.program.name, reason.localized})
                       << std::endl;
             } else if (const auto& notice = start.outcome->notice; !notice.empty()) {
               errors_ << "kuimaru: " << notice << std::endl;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "console/message.hpp"
+
 namespace kuimaru::flow {
 
 namespace {
@@ -55,8 +57,12 @@ void Trace::flush() {
 
 void Trace::check() const {
   if (*out_) return;
-  throw TraceError("cannot write " + where_ + ": " +
-                   (errno != 0 ? std::strerror(errno) : "the write failed"));
+  const std::string cause =
+      errno != 0 ? std::strerror(errno) : console::localized("the write failed");
+  if (file_ == "-") {
+    throw TraceError(console::localized("cannot write the trace on standard output: %s", {cause}));
+  }
+  throw TraceError(console::localized("cannot write the trace %s: %s", {file_, cause}));
 }
 
 }  // namespace kuimaru::flow

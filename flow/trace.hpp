@@ -13,7 +13,7 @@
 
 namespace kuimaru::flow {
 
-// The trace cannot be written whole; the message names where it goes and the cause.
+// The trace cannot be written whole; the message names its file and the cause.
 class TraceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -22,9 +22,9 @@ class TraceError : public std::runtime_error {
 class Trace {
  public:
   Trace() = default;  // writes nothing
-  // `where` names the trace's destination in messages ("the trace t.txt").
-  Trace(std::ostream& out, std::string where, bool with_time, const console::Console& console)
-      : out_(&out), where_(std::move(where)), with_time_(with_time), console_(&console) {}
+  // `file` is the trace's file as the user named it, "-" for standard output, for messages.
+  Trace(std::ostream& out, std::string file, bool with_time, const console::Console& console)
+      : out_(&out), file_(std::move(file)), with_time_(with_time), console_(&console) {}
 
   bool enabled() const { return out_ != nullptr; }
   // The lines are gathered and handed on in large writes; each throws TraceError once they
@@ -48,7 +48,7 @@ class Trace {
   void check() const;
 
   std::ostream* out_ = nullptr;
-  std::string where_;
+  std::string file_;
   bool with_time_ = false;
   const console::Console* console_ = nullptr;
   std::string pending_;  // lines not yet handed to `out_`

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   console::Console console(console::make_headless_backend(), {0, {}, ""});
   std::ostringstream trace_text;
-  flow::Trace trace(trace_text, "the fuzzed trace", false, console);
+  flow::Trace trace(trace_text, "trace", false, console);
   std::ostringstream errors;
   flow::ProgramFlow flow(console, trace, errors);
   try {

@@ -4,10 +4,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 
 #include "console/file_output.hpp"
 #include "console/file_output_platform.hpp"
+#include "console/message.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -126,15 +125,7 @@ TEST_F(FileOutput, ASymbolicLinkIsWrittenThroughAndStays) {
 TEST_F(FileOutput, WhatIsNotARegularFileIsRefusedUntouched) {
   ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
   fs::create_directory(folder_ / "folder");
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socket_path = (folder_ / "socket").string();
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(listener);
+  ASSERT_TRUE(testing::make_socket(folder_ / "socket"));
   fs::create_symlink("fifo", folder_ / "link-to-fifo");
   fs::create_symlink("folder", folder_ / "link-to-folder");
   fs::create_symlink("missing", folder_ / "dangling");
@@ -181,6 +172,11 @@ TEST_F(FileOutput, ADeviceIsRefusedUntouched) {
     EXPECT_EQ(write_error(file, "bytes"),
               "cannot write " + file.string() + ": a device, not a regular file");
   }
+  console::set_message_language(console::Language::Japanese);
+  EXPECT_EQ(
+      write_error(folder_ / "character", "bytes"),
+      (folder_ / "character").string() + " を書き込めません: 通常のファイルではなく、デバイスです");
+  console::set_message_language(console::Language::English);
   EXPECT_EQ(names_in(folder_), before);
   for (const auto& node : nodes) {
     EXPECT_EQ(mode_of(folder_ / node.name) & S_IFMT, node.type) << node.name;
@@ -265,6 +261,24 @@ TEST_F(FileOutput, WhatStandsAtTheTemporarysNameIsNeitherFollowedNorOverwritten)
               (std::set<std::string>{".kuimaru-planted.tmp", "shot.png", "victim"}))
         << c.what;
   }
+}
+
+// Where every name a temporary could get is taken, the write fails with that reason, in the
+// user's language, and the old file stays.
+TEST_F(FileOutput, WithEveryTemporarysNameTakenTheWriteFailsAndSaysSo) {
+  const fs::path shot = folder_ / "shot.png";
+  write_text(shot, "old shot");
+  write_text(folder_ / ".kuimaru-planted.tmp", "planted");
+  console::set_suffix_source_for_tests([] { return std::string("planted"); });
+  const std::string english = write_error(shot, "new shot");
+  console::set_message_language(console::Language::Japanese);
+  const std::string japanese = write_error(shot, "new shot");
+  console::set_message_language(console::Language::English);
+  console::set_suffix_source_for_tests(nullptr);
+  EXPECT_EQ(english, "cannot write " + shot.string() + ": no free name for a temporary file");
+  EXPECT_EQ(japanese, shot.string() + " を書き込めません: 一時ファイルに使える名前がありません");
+  EXPECT_EQ(testing::file_text(shot), "old shot");
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{".kuimaru-planted.tmp", "shot.png"}));
 }
 
 TEST_F(FileOutput, AFolderThatCannotTakeTheFileIsNamed) {

@@ -144,7 +144,7 @@ TEST_F(ProgramStart, LooksInItsOwnFolderFirstThenInPathInOrder) {
   for (const Case& c : cases) {
     for (const char* holder : c.holders) fake_program(holder, holder);
     const Found found = find_program(program, sub("own"), path_of({"path1", "path2"}));
-    ASSERT_TRUE(found.file) << c.expected << ": " << found.reason;
+    ASSERT_TRUE(found.file) << c.expected << ": " << found.reason.english;
     EXPECT_EQ(*found.file, sub(c.expected) / program);
     for (const char* holder : c.holders) fs::remove(sub(holder) / program);
   }
@@ -154,9 +154,12 @@ TEST_F(ProgramStart, AMissingProgramIsReportedWithTheName) {
   fake_program("elsewhere", "elsewhere");
   const Found found = find_program(program, sub("own"), path_of({"path1"}));
   EXPECT_FALSE(found.file);
-  EXPECT_NE(found.reason.find("\"KAZEMIRO.exe\""), std::string::npos) << found.reason;
-  EXPECT_NE(found.reason.find(sub("own").string()), std::string::npos) << found.reason;
-  EXPECT_NE(found.reason.find(sub("path1").string()), std::string::npos) << found.reason;
+  EXPECT_NE(found.reason.english.find("\"KAZEMIRO.exe\""), std::string::npos)
+      << found.reason.english;
+  EXPECT_NE(found.reason.english.find(sub("own").string()), std::string::npos)
+      << found.reason.english;
+  EXPECT_NE(found.reason.english.find(sub("path1").string()), std::string::npos)
+      << found.reason.english;
 }
 
 // Where the user stands is no place to look: neither an empty PATH entry nor a relative one,
@@ -183,7 +186,7 @@ TEST_F(ProgramStart, TheCurrentFolderIsNeverSearched) {
   }
   const Found beside =
       find_program(program, "", path_of({"path1"}) + "::." + ":" + sub("elsewhere").string());
-  ASSERT_TRUE(beside.file) << beside.reason;
+  ASSERT_TRUE(beside.file) << beside.reason.english;
   EXPECT_EQ(*beside.file, sub("elsewhere") / program);
 }
 
@@ -196,7 +199,7 @@ TEST_F(ProgramStart, ANameThatIsNotAPlainFileNameIsRefused) {
     const Found found = find_program(name, sub("own"), path_of({"own"}));
     EXPECT_FALSE(found.file) << name;
     const char* expected = name.empty() ? "no program name given" : "it has a slash";
-    EXPECT_NE(found.reason.find(expected), std::string::npos) << found.reason;
+    EXPECT_NE(found.reason.english.find(expected), std::string::npos) << found.reason.english;
   }
 }
 
@@ -206,16 +209,56 @@ TEST_F(ProgramStart, WhatCannotBeRunIsPassedOver) {
   fs::create_directory(sub("path1") / program);
   fake_program("path2", "path2");
   const Found found = find_program(program, sub("own"), path_of({"path1", "path2"}));
-  ASSERT_TRUE(found.file) << found.reason;
+  ASSERT_TRUE(found.file) << found.reason.english;
   EXPECT_EQ(*found.file, sub("path2") / program);
 
   fs::remove(sub("path2") / program);
   fs::create_symlink(sub("elsewhere") / "nothing", sub("path2") / program);
   const Found none = find_program(program, sub("own"), path_of({"path1", "path2"}));
   EXPECT_FALSE(none.file);
-  EXPECT_EQ(none.reason, (sub("own") / program).string() + ": not executable; " +
-                             (sub("path1") / program).string() + ": not a program file; " +
-                             (sub("path2") / program).string() + ": not a program file");
+  EXPECT_EQ(none.reason.english, (sub("own") / program).string() + ": not executable; " +
+                                     (sub("path1") / program).string() + ": not a program file; " +
+                                     (sub("path2") / program).string() + ": not a program file");
+}
+
+// Each reason is in English, as the trace gives it, and in the message language, as the line
+// on standard error gives it; the files and names in it stay as they are.
+TEST_F(ProgramStart, EveryReasonIsInEnglishAndInTheMessageLanguage) {
+  fake_program("own", "own", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(sub("path1") / program);
+  const std::string own = (sub("own") / program).string();
+  const std::string path1 = (sub("path1") / program).string();
+  struct Case {
+    std::string name;
+    fs::path own_directory;
+    std::string path;
+    std::string english;
+    std::string japanese;
+  };
+  const Case cases[] = {
+      {"", sub("own"), "", "no program name given", "プログラムの名前がありません"},
+      {"own/KAZEMIRO.exe", sub("own"), "",
+       "\"own/KAZEMIRO.exe\" is not a plain file name (it has a slash)",
+       "\"own/KAZEMIRO.exe\" はファイル名だけの名前ではありません (スラッシュを含んでいます)"},
+      {"KAZEMIRO.exe", "", "", "\"KAZEMIRO.exe\" was not found (there was nowhere to look)",
+       "\"KAZEMIRO.exe\" が見つかりません (探す場所がありませんでした)"},
+      {"KAZEMIRO.exe", sub("elsewhere"), path_of({"path2"}),
+       "\"KAZEMIRO.exe\" was not found in " + sub("elsewhere").string() + ", " +
+           sub("path2").string(),
+       "\"KAZEMIRO.exe\" が見つかりません (探した場所: " + sub("elsewhere").string() + ", " +
+           sub("path2").string() + ")"},
+      {"KAZEMIRO.exe", sub("own"), path_of({"path1"}),
+       own + ": not executable; " + path1 + ": not a program file",
+       own + ": 実行が許可されていません; " + path1 + ": プログラムのファイルではありません"},
+  };
+  set_message_language(Language::Japanese);
+  for (const auto& c : cases) {
+    const Found found = find_program(c.name, c.own_directory, c.path);
+    EXPECT_FALSE(found.file) << c.name;
+    EXPECT_EQ(found.reason.english, c.english);
+    EXPECT_EQ(found.reason.localized, c.japanese);
+  }
+  set_message_language(Language::English);
 }
 
 // A folder written twice in PATH, however it is spelled, is looked in and named once.
@@ -225,7 +268,7 @@ TEST_F(ProgramStart, AFolderListedTwiceIsNamedOnce) {
   const Found found =
       find_program(program, sub("own"),
                    path1 + ":" + own + "/:" + path1 + "/:" + sub("path1/../path1").string());
-  EXPECT_EQ(found.reason, "\"KAZEMIRO.exe\" was not found in " + own + ", " + path1);
+  EXPECT_EQ(found.reason.english, "\"KAZEMIRO.exe\" was not found in " + own + ", " + path1);
 }
 
 // The program runs with no arguments, in the folder where it was found, with none of this
@@ -243,7 +286,7 @@ TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOu
 
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
   ::close(leaked);
-  ASSERT_TRUE(outcome.started) << outcome.reason;
+  ASSERT_TRUE(outcome.started) << outcome.reason.english;
   EXPECT_EQ(outcome.notice, "") << "a program of this system needs no word";
   EXPECT_EQ(known_fields("own"), expected_fields("", sub("own")));
   const std::vector<int> open = descriptors_of("own");
@@ -255,7 +298,7 @@ TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOu
 TEST_F(ProgramStart, StartsAProgramFoundOnPathInItsFolder) {
   fake_program("path2", "path2");
   const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1", "path2"}));
-  ASSERT_TRUE(outcome.started) << outcome.reason;
+  ASSERT_TRUE(outcome.started) << outcome.reason.english;
   EXPECT_EQ(known_fields("path2"), expected_fields("", sub("path2")));
 }
 
@@ -277,7 +320,7 @@ TEST_F(ProgramStart, ALinkFoundOnPathStartsInTheFolderOfTheFileItLeadsTo) {
     fs::create_symlink(c.chain.front(), sub("path1") / program);
     if (c.chain.size() == 2) fs::create_symlink(c.chain.back(), c.chain.front());
     const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
-    ASSERT_TRUE(outcome.started) << outcome.reason;
+    ASSERT_TRUE(outcome.started) << outcome.reason.english;
     EXPECT_EQ(known_fields("real"), expected_fields("", sub("elsewhere") / "real"));
     fs::remove(record_of("real"));
     fs::remove(sub("path1") / program);
@@ -294,11 +337,11 @@ TEST_F(ProgramStart, AFileTheUserNamedStartsWithoutASearch) {
   fs::create_symlink(named, sub("path2") / "link");
   const ScopedPath path(path_of({"path1"}) + ":" + std::getenv("PATH"));
   const StartOutcome outcome = start_program_file(named, program);
-  ASSERT_TRUE(outcome.started) << outcome.reason;
+  ASSERT_TRUE(outcome.started) << outcome.reason.english;
   EXPECT_EQ(known_fields("named"), expected_fields("", sub("elsewhere")));
   fs::remove(record_of("named"));
   const StartOutcome through_link = start_program_file(sub("path2") / "link", program);
-  ASSERT_TRUE(through_link.started) << through_link.reason;
+  ASSERT_TRUE(through_link.started) << through_link.reason.english;
   EXPECT_EQ(known_fields("named"), expected_fields("", sub("elsewhere")));
   EXPECT_FALSE(fs::exists(record_of("own")));
   EXPECT_FALSE(fs::exists(record_of("path1")));
@@ -318,7 +361,7 @@ TEST_F(ProgramStart, AFileTheUserNamedThatCannotStartGivesTheReason) {
   for (const auto& c : cases) {
     const StartOutcome outcome = start_program_file(c.file, program);
     EXPECT_FALSE(outcome.started) << c.file;
-    EXPECT_EQ(outcome.reason, c.file.string() + c.reason);
+    EXPECT_EQ(outcome.reason.english, c.file.string() + c.reason);
   }
   EXPECT_FALSE(fs::exists(record_of("plain")));
 }
@@ -336,7 +379,7 @@ TEST_F(ProgramStart, ShellMetacharactersInAPathFolderAreOnlyAName) {
     const std::string tag = "folder" + std::to_string(i);
     fake_program(name, tag);
     const StartOutcome outcome = start_program(program, sub("own"), sub(name).string());
-    ASSERT_TRUE(outcome.started) << outcome.reason;
+    ASSERT_TRUE(outcome.started) << outcome.reason.english;
     EXPECT_EQ(known_fields(tag), expected_fields("", sub(name)));
   }
   EXPECT_TRUE(fs::is_empty(sub("elsewhere")));
@@ -371,7 +414,7 @@ TEST_F(ProgramStart, AStartThatFailsGivesTheReason) {
     if (!c.content.empty()) testing::write_executable(file, c.content);
     const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
     EXPECT_FALSE(outcome.started) << c.name;
-    EXPECT_EQ(outcome.reason, c.reason) << c.name;
+    EXPECT_EQ(outcome.reason.english, c.reason) << c.name;
   }
 }
 
@@ -396,7 +439,7 @@ TEST_F(ProgramStart, AWindowsProgramStartsThroughWine) {
     const ScopedPath path(path_of({"path1", "path2"}) + ":" + std::getenv("PATH"));
     fs::current_path(sub("elsewhere"));
     const StartOutcome outcome = start_program(program, sub("own"), path_of({"path1"}));
-    ASSERT_TRUE(outcome.started) << outcome.reason;
+    ASSERT_TRUE(outcome.started) << outcome.reason.english;
     EXPECT_EQ(known_fields("wine"), expected_fields(file.string(), sub("own")));
     EXPECT_TRUE(
         outcome.notice.starts_with("KAZEMIRO.exe is a Windows program: wine is starting it"))
@@ -413,7 +456,7 @@ TEST_F(ProgramStart, WithoutWineAWindowsProgramCannotStart) {
   const ScopedPath path(path_of({"path1"}) + ":.::" + "elsewhere");
   const StartOutcome outcome = start_program(program, sub("own"), "");
   EXPECT_FALSE(outcome.started);
-  EXPECT_EQ(outcome.reason, file.string() + ": a Windows program, and wine was not found");
+  EXPECT_EQ(outcome.reason.english, file.string() + ": a Windows program, and wine was not found");
   EXPECT_FALSE(fs::exists(record_of("wine")));
 }
 
@@ -435,7 +478,7 @@ TEST_F(ProgramStart, AWineThatCannotRunIsPassedOver) {
       fs::permissions(planted, fs::perms::owner_read | fs::perms::owner_write);
     const ScopedPath path(path_of({"path1", "path2"}) + ":" + std::getenv("PATH"));
     const StartOutcome outcome = start_program(program, sub("own"), "");
-    ASSERT_TRUE(outcome.started) << outcome.reason;
+    ASSERT_TRUE(outcome.started) << outcome.reason.english;
     EXPECT_EQ(known_fields("wine"), expected_fields(file.string(), sub("own")));
     fs::remove(record_of("wine"));
     fs::remove_all(planted);
@@ -456,10 +499,15 @@ TEST_F(ProgramStart, AProgramThatCannotBeReadIsPassedOver) {
   const auto found_as_user = [&](const std::string& path) {
     return testing::as_user(root ? 65534 : ::geteuid(), root ? 65534 : ::getegid(), [&] {
       const Found found = find_program(program, sub("own"), path);
-      return found.file ? found.file->string() : found.reason;
+      return found.file ? found.file->string()
+                        : found.reason.english + " | " + found.reason.localized;
     });
   };
-  EXPECT_EQ(found_as_user(""), (sub("own") / program).string() + ": not readable");
+  set_message_language(Language::Japanese);
+  EXPECT_EQ(found_as_user(""), (sub("own") / program).string() + ": not readable | " +
+                                   (sub("own") / program).string() +
+                                   ": 読み取りが許可されていません");
+  set_message_language(Language::English);
   fake_program("path1", "path1",
                fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                    fs::perms::others_read | fs::perms::others_exec);

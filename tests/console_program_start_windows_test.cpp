@@ -26,7 +26,7 @@ TEST(WindowsPath, AQuotedEntryIsSearchedWithoutItsQuotes) {
     const std::string path =
         utf8_string(folder / "nowhere") + ";\"" + utf8_string(holder) + "\";" + utf8_string(folder);
     const Found found = find_program("KAZEMIRO.exe", {}, path);
-    ASSERT_TRUE(found.file) << found.reason;
+    ASSERT_TRUE(found.file) << found.reason.english;
     EXPECT_EQ(*found.file, holder / "KAZEMIRO.exe");
     fs::remove_all(holder);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/message.hpp"
 #include "console/window_layout.hpp"
 
 namespace kuimaru::console {
@@ -182,9 +183,15 @@ TEST(WindowLayout, AScaleThatDoesNotFitIsReducedToTheLargestThatDoes) {
     EXPECT_EQ(opening_scale(c.asked, c.fitting), c.expected)
         << (c.asked ? std::to_string(*c.asked) : "none") << " in " << c.fitting;
   }
+  set_message_language(Language::English);
   EXPECT_EQ(reduced_scale_notice(2, 1),
             "kuimaru: the window at scale 2 would not fit the screen: it opens at scale 1, the "
             "largest that fits");
+  set_message_language(Language::Japanese);
+  EXPECT_EQ(reduced_scale_notice(3, 2),
+            "kuimaru: 拡大率 3 のウィンドウは画面に収まらないため、収まる最大の拡大率 2 "
+            "で開きます");
+  set_message_language(Language::English);
 }
 
 TEST(WindowLayout, ACentredWindowNeverStartsBeforeItsArea) {

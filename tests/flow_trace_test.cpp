@@ -43,7 +43,7 @@ TEST(TraceWriter, WritesEachLineWithOrWithoutTheClock) {
   console.perform(console::Pause{7});
   for (const bool with_time : {false, true}) {
     std::ostringstream out;
-    flow::Trace trace(out, "the trace", with_time, console);
+    flow::Trace trace(out, "trace.txt", with_time, console);
     trace.line("state Opening");
     trace.line("key on F1 Traverse");
     trace.flush();
@@ -56,7 +56,7 @@ TEST(TraceWriter, ATraceThatCannotBeWrittenWholeIsAnError) {
   console::Console console;
   FullAfter destination(20);
   std::ostream out(&destination);
-  flow::Trace trace(out, "the trace t.txt", false, console);
+  flow::Trace trace(out, "t.txt", false, console);
   trace.line("state Opening");  // 14 of the 20
   trace.flush();
   trace.line("state MainMenuWaiting");  // gathered, not yet written

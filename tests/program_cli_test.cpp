@@ -359,16 +359,20 @@ TEST(CommandLine, FramesGoOnlyIntoAFolderOfTheProgramsOwn) {
   std::filesystem::create_symlink(folder / "victim", folder / "linked" / "000001-00000000.png");
   struct Case {
     const char* frames;
+    const char* locale;
     const char* message;
   };
   const Case cases[] = {
-      {"@/theirs", "cannot make the frame folder @/theirs: a folder of another user"},
-      {"@/linked",
+      {"@/theirs", "C", "cannot make the frame folder @/theirs: a folder of another user"},
+      {"@/theirs", "ja_JP.UTF-8",
+       "画面を記録するフォルダー @/theirs を作成できません: ほかのユーザーのフォルダーです"},
+      {"@/linked", "C",
        "cannot write @/linked/000001-00000000.png: a symbolic link, not a regular file"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.frames);
-    const auto outcome = run_kuimaru("--headless --record " + in_folder(c.frames, folder));
+    SCOPED_TRACE(std::string(c.frames) + " " + c.locale);
+    const auto outcome = run_kuimaru("--headless --record " + in_folder(c.frames, folder), "",
+                                     std::string("env LC_ALL=") + c.locale);
     EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_EQ(outcome.err, "kuimaru: " + in_folder(c.message, folder) + "\n");
   }
@@ -388,13 +392,19 @@ TEST(CommandLine, AShotThroughAnotherUsersLinkInASharedFolderIsRefused) {
   std::ofstream(folder / "important") << "precious";
   std::filesystem::create_symlink(folder / "important", shared / "x.png");
   ASSERT_EQ(::lchown((shared / "x.png").c_str(), 65534, 65534), 0);
-  const auto outcome = run_kuimaru(
-      "--headless --script -", "until MainMenuWaiting\nshot " + (shared / "x.png").string() + "\n");
+  const std::string script = "until MainMenuWaiting\nshot " + (shared / "x.png").string() + "\n";
+  const auto outcome = run_kuimaru("--headless --script -", script, "env LC_ALL=C");
   EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.err, "kuimaru: standard input: script line 2: cannot write " +
                              (shared / "x.png").string() +
                              ": a symbolic link in a sticky folder that everyone may write to, "
                              "owned by neither the writer nor the folder's owner\n");
+  const auto japanese = run_kuimaru("--headless --script -", script, "env LC_ALL=ja_JP.UTF-8");
+  EXPECT_EQ(japanese.exit_code, 2);
+  EXPECT_EQ(japanese.err, "kuimaru: 標準入力: スクリプトの 2 行目: " + (shared / "x.png").string() +
+                              " を書き込めません: 誰もが書き込めるスティッキーなフォルダーにある"
+                              "シンボリックリンクで、書き込む本人のものでもフォルダーの所有者の"
+                              "ものでもありません\n");
   EXPECT_EQ(testing::file_text(folder / "important"), "precious");
   std::filesystem::remove_all(folder);
 }

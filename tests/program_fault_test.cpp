@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -30,16 +31,18 @@ class HeadlessFault : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(folder_);
   }
 
-  // Runs `program` headless with the case's script in the test's own folder, its HOME, and
-  // `environment` besides; its exit status.
+  // Runs `program` headless with the case's script in the test's own folder, its HOME unless
+  // `environment` sets one, and `environment` besides; its exit status.
   int run(const FaultCase& fault, const std::vector<std::string>& environment = {},
           const std::string& program = KUIMARU_FAULT_PROGRAM) {
     std::ofstream(folder_ / "script") << fault.script;
     std::vector<std::string> command{"env"};
     command.insert(command.end(), environment.begin(), environment.end());
-    command.insert(command.end(),
-                   {"HOME=" + folder_.string(), std::string("KUIMARU_TEST_FAULT=") + fault.name,
-                    program, "--headless", "--script", (folder_ / "script").string()});
+    if (std::none_of(environment.begin(), environment.end(),
+                     [](const std::string& word) { return word.starts_with("HOME="); }))
+      command.push_back("HOME=" + folder_.string());
+    command.insert(command.end(), {std::string("KUIMARU_TEST_FAULT=") + fault.name, program,
+                                   "--headless", "--script", (folder_ / "script").string()});
     testing::Process process(command, {folder_, folder_ / "log"});
     return process.wait_for_exit().value_or(-1);
   }
@@ -96,16 +99,30 @@ TEST_F(HeadlessFault, ReplacesTheRecordInTheStateFolder) {
   EXPECT_FALSE(fs::exists(folder_ / "relative")) << "a relative XDG_STATE_HOME was used";
 }
 
-// A record that cannot be written is said, after the fault's line, and the run ends as any
-// fault does.
+// A record that cannot be written is said, after the fault's line (the system's own words, in
+// every language), in the user's language, and the run ends as any fault does.
 TEST_F(HeadlessFault, SaysWhenTheRecordCannotBeWritten) {
   std::ofstream(folder_ / "state") << "a file where the state folder would be\n";
-  EXPECT_EQ(run(testing::transition_fault(), {xdg_state_home()}), console::exit_after_fault);
-  const std::string expected_first =
+  const std::string fault_line =
       "kuimaru: " + console::fault_box_text(testing::transition_fault().fault) + "\n";
-  EXPECT_TRUE(output().starts_with(expected_first + "kuimaru: cannot make the folder " +
-                                   (state() / "kuimaru").string() + ": "))
-      << output();
+  const std::string folder = (state() / "kuimaru").string();
+  // clang-format off
+  const struct { std::vector<std::string> environment; std::string line; } cases[] = {
+      {{"LC_ALL=C", xdg_state_home()},
+       "cannot make the folder " + folder + ": Not a directory"},
+      {{"LC_ALL=ja_JP.UTF-8", xdg_state_home()},
+       "フォルダー " + folder + " を作成できません: Not a directory"},
+      {{"-u", "XDG_STATE_HOME", "LC_ALL=C", "HOME=relative"},
+       "cannot write the fault's record: neither XDG_STATE_HOME nor HOME names a folder"},
+      {{"-u", "XDG_STATE_HOME", "LC_ALL=ja_JP.UTF-8", "HOME=relative"},
+       "不具合の記録を書き込めません: XDG_STATE_HOME も HOME もフォルダーを指していません"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run(testing::transition_fault(), c.environment), console::exit_after_fault);
+    EXPECT_EQ(output(), fault_line + "kuimaru: " + c.line + "\n");
+  }
 }
 
 // kuimaru itself provokes no fault, whatever its environment says.

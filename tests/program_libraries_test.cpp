@@ -102,17 +102,24 @@ TEST(Libraries, TheVersionTheHelpAndAnEmptyHeadlessRunLoadNoLibraryOfTheWindowSy
   }
 }
 
-// A program copied without its window module says why it cannot open a window.
+// A program copied without its window module says why it cannot open a window, in English and
+// in Japanese; the loader's own reason stays as it gives it.
 TEST(Libraries, WithoutItsModuleTheWindowDoesNotOpenAndSaysWhy) {
   const fs::path folder = testing::fresh_folder("libraries-no-module");
   fs::copy_file(testing::kuimaru_executable(), folder / "kuimaru");
-  const testing::Ran ran = testing::run(
-      {"/bin/sh", "-c", "DISPLAY=:0 \"$0\" 2>&1; echo \"exit $?\"", (folder / "kuimaru").string()});
-  EXPECT_EQ(ran.output,
-            "kuimaru: cannot open a window: the window module cannot be loaded: " +
-                (folder / "../lib/kuimaru/kuimaru-window.so").lexically_normal().string() +
-                ": cannot open shared object file: No such file or directory (kuimaru "
-                "--headless runs without one)\nexit 1\n");
+  const auto opened = [&](const char* locale) {
+    return testing::run({"/bin/sh", "-c", "DISPLAY=:0 LC_ALL=$1 \"$0\" 2>&1; echo \"exit $?\"",
+                         (folder / "kuimaru").string(), locale})
+        .output;
+  };
+  const std::string reason =
+      (folder / "../lib/kuimaru/kuimaru-window.so").lexically_normal().string() +
+      ": cannot open shared object file: No such file or directory";
+  EXPECT_EQ(opened("C"), "kuimaru: cannot open a window: the window module cannot be loaded: " +
+                             reason + " (kuimaru --headless runs without one)\nexit 1\n");
+  EXPECT_EQ(opened("ja_JP.UTF-8"),
+            "kuimaru: ウィンドウを開けません: ウィンドウモジュールを読み込めません: " + reason +
+                " (kuimaru --headless ならウィンドウなしで動きます)\nexit 1\n");
   fs::remove_all(folder);
 }
 

@@ -39,19 +39,21 @@ class Limits : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   // A headless run of the test's script with its trace in the test's folder, under `limit`
-  // (none when empty).
-  testing::Outcome run_under(const std::string& limit, const std::string& extra = "") const {
-    return testing::run_kuimaru("--headless --script '" + (folder_ / "script").string() +
-                                    "' --trace '" + (folder_ / "trace").string() + "' " + extra,
-                                "", limit.empty() ? "" : under_limit(limit));
+  // (none when empty), in the locale `locale`.
+  testing::Outcome run_under(const std::string& limit, const std::string& extra = "",
+                             const std::string& locale = "C") const {
+    return testing::run_kuimaru(
+        "--headless --script '" + (folder_ / "script").string() + "' --trace '" +
+            (folder_ / "trace").string() + "' " + extra,
+        "", "env LC_ALL=" + locale + " " + (limit.empty() ? "" : under_limit(limit)));
   }
 
   const fs::path folder_ = testing::fresh_folder("limits");
 };
 
 // Address-space limits up to where the run succeeds: wherever memory runs out, the run ends with
-// one line that says so, never with an abort or a C++ type's name, nor as if the script were
-// at fault.
+// one line that says so, in English or in Japanese, never with an abort or a C++ type's name,
+// nor as if the script were at fault.
 TEST_F(Limits, TooLittleMemoryIsOneLineThatSaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than any limit tried here";
@@ -70,21 +72,29 @@ TEST_F(Limits, TooLittleMemoryIsOneLineThatSaysSo) {
   }
   // Far below it the C++ runtime itself cannot start (it has no room even to throw); the 4 MiB
   // below it are the run's own.
-  int out_of_memory = 0;
-  for (long kib = high - 4 * 1024; kib < high; kib += 64) {
-    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
-    const auto outcome = run_under("-v " + std::to_string(kib));
-    if (never_ran(outcome) || outcome.exit_code == 0) continue;
-    EXPECT_TRUE(outcome.err.starts_with("kuimaru: ")) << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-    EXPECT_EQ(outcome.err.find("std::"), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.exit_code, 134) << outcome.err;
-    if (outcome.err == "kuimaru: out of memory\n") {
-      EXPECT_EQ(outcome.exit_code, 1);
-      ++out_of_memory;
+  const struct {
+    const char* locale;
+    const char* line;
+  } languages[] = {{"C", "kuimaru: out of memory\n"},
+                   {"ja_JP.UTF-8", "kuimaru: メモリが足りません\n"}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.locale);
+    int out_of_memory = 0;
+    for (long kib = high - 4 * 1024; kib < high; kib += 64) {
+      SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+      const auto outcome = run_under("-v " + std::to_string(kib), "", language.locale);
+      if (never_ran(outcome) || outcome.exit_code == 0) continue;
+      EXPECT_TRUE(outcome.err.starts_with("kuimaru: ")) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+      EXPECT_EQ(outcome.err.find("std::"), std::string::npos) << outcome.err;
+      EXPECT_NE(outcome.exit_code, 134) << outcome.err;
+      if (outcome.err == language.line) {
+        EXPECT_EQ(outcome.exit_code, 1);
+        ++out_of_memory;
+      }
     }
+    EXPECT_GT(out_of_memory, 0) << "no limit made the run itself run out of memory";
   }
-  EXPECT_GT(out_of_memory, 0) << "no limit made the run itself run out of memory";
 }
 
 // From no free descriptor on: each failure names the descriptor that could not be had, the

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "console/message.hpp"
 #include "console/screen.hpp"
 #include "flow/cli/command_line.hpp"
 #include "tests/support/test_support.hpp"
@@ -126,7 +127,8 @@ std::string broken(const std::string& claim, const std::filesystem::path& folder
 
 // The README's list of the options is the one of --help, line for line.
 TEST(Readme, ListsTheOptionsAsHelpDoes) {
-  std::istringstream help(flow::usage_text);
+  console::set_message_language(console::Language::English);
+  std::istringstream help(flow::help_text());
   std::vector<std::string> help_options;
   bool inside = false;
   for (std::string line; std::getline(help, line);) {

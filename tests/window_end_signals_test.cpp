@@ -97,11 +97,12 @@ class EndSignals : public ::testing::Test {
  protected:
   void TearDown() override { fs::remove_all(folder_); }
 
-  // kuimaru with `options`, never on a Wayland desktop, its DISPLAY `display` if given.
+  // kuimaru with `options`, never on a Wayland desktop, its DISPLAY `display` if given, in the
+  // locale `locale`.
   testing::Process start(const std::vector<std::string>& options,
                          std::vector<std::pair<int, int>> descriptors = {},
-                         const std::string& display = "") const {
-    std::vector<std::string> arguments = {"env", "-u", "WAYLAND_DISPLAY"};
+                         const std::string& display = "", const std::string& locale = "C") const {
+    std::vector<std::string> arguments = {"env", "-u", "WAYLAND_DISPLAY", "LC_ALL=" + locale};
     if (!display.empty()) arguments.push_back("DISPLAY=" + display);
     arguments.push_back(testing::kuimaru_executable().string());
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -121,7 +122,11 @@ class EndSignals : public ::testing::Test {
   const fs::path folder_ = testing::fresh_folder("end-signals");
 };
 
-std::string cut_short_line(int signal) {
+std::string cut_short_line(int signal, bool japanese = false) {
+  if (japanese) {
+    return std::string("kuimaru: ディスプレイ、パイプ、FIFO のいずれかを待っている間に SIG") +
+           ::sigabbrev_np(signal) + " で終了しました。書き込んでいなかった分は失われました\n";
+  }
   return std::string("kuimaru: ended by SIG") + ::sigabbrev_np(signal) +
          " while blocked (on the display, a pipe or a FIFO); what was not yet written is lost\n";
 }
@@ -137,6 +142,7 @@ TEST_F(EndSignals, EndARunWhoseTraceBlocks) {
     bool window;
     Blocker blocker;
     int signal;
+    bool japanese = false;
   };
   // clang-format off
   const Case cases[] = {
@@ -146,6 +152,7 @@ TEST_F(EndSignals, EndARunWhoseTraceBlocks) {
       {"headless, an unopened FIFO",    false, Blocker::UnopenedFifo, SIGTERM},
       {"in the window, a full pipe",    true,  Blocker::FullPipe,     SIGTERM},
       {"in the window, an unopened FIFO", true, Blocker::UnopenedFifo, SIGHUP},
+      {"headless, a full pipe, Japanese", false, Blocker::FullPipe,   SIGTERM, true},
   };
   // clang-format on
   const testing::XServer server(1280, 1024, testing::WindowManager::Absent);
@@ -164,14 +171,14 @@ TEST_F(EndSignals, EndARunWhoseTraceBlocks) {
     } else {
       options.push_back(fifo.string());
     }
-    auto program = start(options, descriptors);
+    auto program = start(options, descriptors, "", c.japanese ? "ja_JP.UTF-8" : "C");
     ASSERT_TRUE(program.started()) << program.failure();
     ASSERT_TRUE(blocks_in(program.pid(),
                           c.blocker == Blocker::FullPipe ? "pipe_write" : "wait_for_partner"))
         << log();
     program.signal(c.signal);
     EXPECT_EQ(program.wait_for_exit(), c.window ? 0 : 128 + c.signal) << log();
-    EXPECT_EQ(log(), cut_short_line(c.signal));
+    EXPECT_EQ(log(), cut_short_line(c.signal, c.japanese));
     if (c.blocker == Blocker::FullPipe) {
       EXPECT_TRUE(pipe.drained().starts_with("state Opening\n"));
     } else {

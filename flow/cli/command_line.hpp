@@ -39,7 +39,8 @@ Options parse_command_line(const std::vector<std::string>& arguments);
 // The line that says which window options a headless run leaves unused; empty when none is.
 std::string unused_window_options(const Options& options);
 
-extern const char* const usage_text;
+// The help, in the message language.
+std::string help_text();
 
 // Every name an option is given by, "--help" and "-h" alike, in the order of the options.
 std::vector<std::string> option_names();

@@ -15,6 +15,7 @@
 #include "console/end_signals.hpp"
 #include "console/fault_platform.hpp"
 #include "console/file_output.hpp"
+#include "console/message.hpp"
 #include "console/platform_arguments.hpp"
 #include "console/program_start.hpp"
 #include "console/user_log.hpp"
@@ -33,17 +34,19 @@ using namespace kuimaru;
 constexpr int exit_cannot_run = 1;
 constexpr int exit_usage = 2;
 
-// Paragraphs apart, as the manual page's COPYRIGHT shows them.
-constexpr const char* version_text =
-    "kuimaru " KUIMARU_VERSION
-    "\n"
-    "Copyright (C) 2026 the kuimaru developers\n"
-    "\n"
-    "License MIT: <https://opensource.org/license/mit>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n"
-    "\n"
-    "GNU Unifont glyphs: GNU GPL v2 or later\n";
+// The program and its version, then the licences in paragraphs apart, as the manual page's
+// COPYRIGHT shows them.
+std::string version_text() {
+  return "kuimaru " KUIMARU_VERSION "\n" +
+         console::localized(
+             "Copyright (C) 2026 the kuimaru developers\n"
+             "\n"
+             "License MIT: <https://opensource.org/license/mit>\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n"
+             "\n"
+             "GNU Unifont glyphs: GNU GPL v2 or later\n");
+}
 
 // A start that cannot go on: its whole message and the exit code.
 class StartError : public std::runtime_error {
@@ -58,20 +61,23 @@ int complain(const std::string& message, int code) {
 }
 
 // A failure outside the named kinds says what it is; a lack of memory, whose own text names
-// only a C++ type, says so in words.
+// only a C++ type, says so in words, without the memory that a text of its own would take.
 int fail_to_run(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error))
-    return complain("out of memory", exit_cannot_run);
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    std::cerr << "kuimaru: "
+              << console::catalogue_text("out of memory", console::message_language()) << std::endl;
+    return exit_cannot_run;
+  }
   return complain(error.what(), exit_cannot_run);
 }
 
 // The help and the version: written whole to standard output, or an error that says why not.
-int print(const char* text) {
+int print(const std::string& text) {
   errno = 0;
   std::cout << text << std::flush;
   if (std::cout) return EXIT_SUCCESS;
   return complain(
-      std::string("cannot write standard output: ") + std::strerror(errno ? errno : EIO),
+      console::localized("cannot write standard output: %s", {std::strerror(errno ? errno : EIO)}),
       exit_cannot_run);
 }
 
@@ -79,8 +85,9 @@ int print(const char* text) {
 constexpr const char* headless_default_script = "until MainMenuWaiting\n";
 
 std::string script_name(const flow::Options& options) {
-  if (!options.script) return "script";
-  return *options.script == "-" ? "standard input" : *options.script;
+  // TRANSLATORS: the name of the script run when none is given, in its error lines.
+  if (!options.script) return console::localized("script");
+  return *options.script == "-" ? console::localized("standard input") : *options.script;
 }
 
 std::vector<flow::ScriptCommand> read_script(const flow::Options& options) {
@@ -108,8 +115,9 @@ void check_frames_apart_from_trace(const flow::Options& options) {
     return (fs::absolute(path, error) / "").lexically_normal();
   };
   if (name(folder) == name(trace) || fs::equivalent(folder, trace, error)) {
-    throw StartError("the frame folder " + *options.record + " is the trace's own file",
-                     exit_usage);
+    throw StartError(
+        console::localized("the frame folder %s is the trace's own file", {*options.record}),
+        exit_usage);
   }
 }
 
@@ -117,15 +125,19 @@ void check_frames_apart_from_trace(const flow::Options& options) {
 // or files at the frames' names.
 void make_frame_folder(const flow::Options& options) {
   if (!options.record) return;
-  const std::string cannot = "cannot make the frame folder " + *options.record + ": ";
+  const auto cannot = [&](const std::string& cause) {
+    return StartError(
+        console::localized("cannot make the frame folder %s: %s", {*options.record, cause}),
+        exit_usage);
+  };
   const std::filesystem::path folder = console::utf8_path(*options.record);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw StartError(cannot + error.message(), exit_usage);
+  if (error) throw cannot(error.message());
   try {
     console::check_own_folder(folder);
   } catch (const std::runtime_error& refusal) {
-    throw StartError(cannot + refusal.what(), exit_usage);
+    throw cannot(refusal.what());
   }
 }
 
@@ -143,7 +155,8 @@ std::unique_ptr<console::Backend> open_backend(const flow::Options& options) {
        options.fullscreen_fit.value_or(console::FullscreenFit::Sharp)});
   if (!window.backend) {
     throw StartError(
-        "cannot open a window: " + window.error + " (kuimaru --headless runs without one)",
+        console::localized("cannot open a window: %s (kuimaru --headless runs without one)",
+                           {window.error}),
         exit_cannot_run);
   }
   return std::move(window.backend);
@@ -158,7 +171,9 @@ std::optional<std::filesystem::path> area_program(const flow::Options& options) 
   std::error_code error;
   auto file = std::filesystem::absolute(console::utf8_path(named), error);
   if (error) {
-    throw StartError("cannot find the area program " + named + ": " + error.message(), exit_usage);
+    throw StartError(
+        console::localized("cannot find the area program %s: %s", {named, error.message()}),
+        exit_usage);
   }
   return file;
 }
@@ -171,17 +186,15 @@ std::ostream* open_trace(const flow::Options& options, std::ofstream& file) {
   const std::filesystem::path path = console::utf8_path(*options.trace);
   file.open(path, std::ios::binary);
   if (!file) {
-    throw StartError("cannot write the trace " + *options.trace + ": " + std::strerror(errno),
-                     exit_usage);
+    throw StartError(
+        console::localized("cannot write the trace %s: %s", {*options.trace, std::strerror(errno)}),
+        exit_usage);
   }
   // A shot or a frame written over the trace's file would leave the trace going into a file
   // that no name leads to any more.
-  console::keep_from_replacement(path, "the trace's own file");
+  // TRANSLATORS: why a file cannot be written, after "cannot write FILE: ".
+  console::keep_from_replacement(path, console::localized("the trace's own file"));
   return &file;
-}
-
-std::string trace_destination(const flow::Options& options) {
-  return *options.trace == "-" ? "the trace on standard output" : "the trace " + *options.trace;
 }
 
 int drive(const flow::Options& options, const std::vector<flow::ScriptCommand>& script,
@@ -219,9 +232,9 @@ int run(const flow::Options& options, const std::vector<flow::ScriptCommand>& sc
                             console::platform_variable("PATH"), std::move(program_file)});
   std::ofstream trace_file;
   std::ostream* trace_out = open_trace(options, trace_file);
-  flow::Trace trace =
-      trace_out ? flow::Trace(*trace_out, trace_destination(options), options.trace_time, console)
-                : flow::Trace();
+  flow::Trace trace = trace_out
+                          ? flow::Trace(*trace_out, *options.trace, options.trace_time, console)
+                          : flow::Trace();
   console.set_after_show_and_before_start([&trace] { trace.flush(); });
   // A failed start of the area program is a line the user must find, also without a terminal.
   console::LoggedLines logged(std::cerr);
@@ -241,13 +254,14 @@ int start_up(int argc, char** argv, const flow::StartHooks& hooks) {
   console::install_fault_handler();
   try {
     const auto arguments = console::platform_arguments(argc, argv);
-    if (!arguments) throw flow::UsageError("an argument is not valid Unicode text");
+    if (!arguments)
+      throw flow::UsageError(console::localized("an argument is not valid Unicode text"));
     if (const auto fault = console::handed_over_fault(*arguments))
       return flow::report_fault(*fault);
     const flow::Options options = flow::parse_command_line(*arguments);
     if (options.headless) console::set_fault_mode(console::RunMode::Headless);
-    if (options.help) return print(flow::usage_text);
-    if (options.version) return print(version_text);
+    if (options.help) return print(flow::help_text());
+    if (options.version) return print(version_text());
     // Everything that can fail is checked before the trace file is opened for writing.
     if (const std::string unused = flow::unused_window_options(options); !unused.empty())
       complain(unused, EXIT_SUCCESS);
@@ -259,7 +273,9 @@ int start_up(int argc, char** argv, const flow::StartHooks& hooks) {
     if (hooks.around_backend) backend = hooks.around_backend(std::move(backend));
     return run(options, script, std::move(program_file), std::move(backend));
   } catch (const flow::UsageError& error) {
-    return complain(std::string(error.what()) + " (kuimaru --help lists the options)", exit_usage);
+    // TRANSLATORS: what is wrong with the command line, and where its options are listed.
+    return complain(console::localized("%s (kuimaru --help lists the options)", {error.what()}),
+                    exit_usage);
   } catch (const StartError& error) {
     return complain(error.what(), error.code);
   } catch (const std::exception& error) {

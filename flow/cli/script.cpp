@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "console/message.hpp"
 #include "console/shown_text.hpp"
 #include "console/utf8_path.hpp"
 #include "flow/key_bindings.hpp"
@@ -32,7 +33,7 @@ std::string in_quotes(std::string_view text) {
 }
 
 [[noreturn]] void fail(int line, const std::string& message) {
-  throw ScriptError("script line " + std::to_string(line) + ": " + message);
+  throw ScriptError(console::localized("script line %s: %s", {line, message}));
 }
 
 // The blanks between words; a CR is what is left of a CR LF line end.
@@ -93,17 +94,19 @@ bool some_entry_runs(const FlowState& target) {
 void check_can_come(const FlowState& target, int given, int line) {
   if (given == 0) return;  // the state in any category and entry
   if (target.category < 1 || target.category > menu::category_count) {
-    fail(line, "there is no category " + std::to_string(target.category) + " (1 to " +
-                   std::to_string(menu::category_count) + ")");
+    fail(line, console::localized("there is no category %s (1 to %s)",
+                                  {target.category, menu::category_count}));
   }
   const auto entries = menu::category(target.category).entries.size();
   if (given == 2 && (target.entry < 1 || static_cast<std::size_t>(target.entry) > entries)) {
-    fail(line, "category " + std::to_string(target.category) + " has no entry " +
-                   std::to_string(target.entry) + " (1 to " + std::to_string(entries) + ")");
+    fail(line, console::localized("category %s has no entry %s (1 to %s)",
+                                  {target.category, target.entry, entries}));
   }
   if (target.stage == Stage::EntryRunning && !some_entry_runs(target)) {
-    fail(line, "no key of category " + std::to_string(target.category) + " runs " +
-                   (given == 2 ? "entry " + std::to_string(target.entry) : "an entry"));
+    fail(line, given == 2
+                   ? console::localized("no key of category %s runs entry %s",
+                                        {target.category, target.entry})
+                   : console::localized("no key of category %s runs an entry", {target.category}));
   }
 }
 
@@ -111,7 +114,7 @@ ScriptCommand parse_until(std::istringstream& words, ScriptLine line) {
   std::string name;
   words >> name;
   const auto stage = stage_named(name);
-  if (!stage) fail(line.number, "no state " + in_quotes(name));
+  if (!stage) fail(line.number, console::localized("no state %s", {in_quotes(name)}));
   FlowState target{*stage};
   const int wanted = numbers_of(target.stage);
   int* const fields[] = {&target.category, &target.entry};
@@ -119,9 +122,11 @@ ScriptCommand parse_until(std::istringstream& words, ScriptLine line) {
   for (std::string word; words >> word; ++given) {
     const auto value = number(word);
     if (!value || *value > 99)
-      fail(line.number, in_quotes(word) + " is not a category or entry number");
+      fail(line.number,
+           console::localized("%s is not a category or entry number", {in_quotes(word)}));
     if (given >= wanted)
-      fail(line.number, name + " takes " + std::to_string(wanted) + " number(s)");
+      // TRANSLATORS: a state's name and how many numbers (category, entry) it takes.
+      fail(line.number, console::localized("%s takes %s number(s)", {name, wanted}));
     *fields[given] = static_cast<int>(*value);
   }
   check_can_come(target, given, line.number);
@@ -132,9 +137,10 @@ ScriptCommand parse_steps(std::istringstream& words, ScriptLine line) {
   std::string count, extra;
   words >> count >> extra;
   const auto value = number(count);
-  if (!value || !extra.empty()) fail(line.number, "steps takes one whole number");
+  if (!value || !extra.empty())
+    fail(line.number, console::localized("steps takes one whole number"));
   if (*value > wait_step_limit)
-    fail(line.number, "steps takes at most " + std::to_string(wait_step_limit));
+    fail(line.number, console::localized("steps takes at most %s", {wait_step_limit}));
   return StepsCommand{std::move(line), *value};
 }
 
@@ -143,9 +149,9 @@ ScriptCommand parse_after(std::istringstream&, ScriptLine line) {
   const auto first = text.find('"');
   const auto last = text.rfind('"');
   if (first == std::string::npos || last == first)
-    fail(line.number, "after takes a quoted trace line");
+    fail(line.number, console::localized("after takes a quoted trace line"));
   if (!trimmed(text.substr(last + 1)).empty())
-    fail(line.number, "text after the quoted trace line");
+    fail(line.number, console::localized("text after the quoted trace line"));
   std::string step_line = text.substr(first + 1, last - first - 1);
   return AfterCommand{std::move(line), std::move(step_line)};
 }
@@ -154,15 +160,16 @@ ScriptCommand parse_press(std::istringstream& words, ScriptLine line) {
   std::string key, extra;
   words >> key >> extra;
   if (key.size() != 2 || key[0] != 'F' || key[1] < '1' || key[1] > '5' || !extra.empty())
-    fail(line.number, "press takes one of F1 to F5");
+    fail(line.number, console::localized("press takes one of F1 to F5"));
   return PressCommand{std::move(line), key[1] - '0'};
 }
 
 ScriptCommand parse_shot(std::istringstream&, ScriptLine line) {
   const std::string file = trimmed(line.text.substr(line.text.find("shot") + 4));
-  if (file.empty()) fail(line.number, "shot takes a file name");
+  if (file.empty()) fail(line.number, console::localized("shot takes a file name"));
   // No file name holds a NUL: the name would silently end there.
-  if (file.find('\0') != std::string::npos) fail(line.number, "the file name has a NUL byte");
+  if (file.find('\0') != std::string::npos)
+    fail(line.number, console::localized("the file name has a NUL byte"));
   return ShotCommand{std::move(line), console::utf8_path(file)};
 }
 
@@ -179,7 +186,7 @@ ScriptCommand parse_line(const std::string& text, int line) {
   for (const auto& [name, parse] : parsers) {
     if (verb == name) return parse(words, {line, text});
   }
-  fail(line, "unknown command " + in_quotes(verb));
+  fail(line, console::localized("unknown command %s", {in_quotes(verb)}));
 }
 
 // Reads one line, without its end, into `text`; false when the input has ended. `read` counts
@@ -188,10 +195,10 @@ bool read_line(std::istream& in, std::string& text, int line, std::size_t& read)
   text.clear();
   for (char c; in.get(c);) {
     if (++read > script_size_limit)
-      fail(line, "the script is longer than " + std::to_string(script_size_limit) + " bytes");
+      fail(line, console::localized("the script is longer than %s bytes", {script_size_limit}));
     if (c == '\n') return true;
     if (text.size() == script_line_limit)
-      fail(line, "the line is longer than " + std::to_string(script_line_limit) + " bytes");
+      fail(line, console::localized("the line is longer than %s bytes", {script_line_limit}));
     text += c;
   }
   return !text.empty();
@@ -262,7 +269,7 @@ class ScriptRun {
       if (next != Next::Step) return ended(command, next);
       if (steps == step_limit_) {
         fail(line.number,
-             shown(line.text) + ": not reached in " + std::to_string(step_limit_) + " steps");
+             console::localized("%s: not reached in %s steps", {shown(line.text), step_limit_}));
       }
       if (described) {
         last_line_ = &flow_.perform_described();
@@ -279,7 +286,8 @@ class ScriptRun {
     for (;;) {
       const Next next = flow_.advance();
       if (next != Next::KeyWait || done(steps)) return next;
-      if (!flow_.wait_for_key()) fail(line.number, shown(line.text) + ": the flow waits for a key");
+      if (!flow_.wait_for_key())
+        fail(line.number, console::localized("%s: the flow waits for a key", {shown(line.text)}));
     }
   }
 
@@ -290,10 +298,11 @@ class ScriptRun {
     const std::string text = shown(line.text);
     if (std::holds_alternative<StepsCommand>(command)) {
       if (next == Next::Launched) return ScriptEnd::Launched;
-      fail(line.number, text + ": the program has halted");
+      fail(line.number, console::localized("%s: the program has halted", {text}));
     }
-    fail(line.number, text + (next == Next::Halted ? ": the program halted first"
-                                                   : ": the program ended first"));
+    if (next == Next::Halted)
+      fail(line.number, console::localized("%s: the program halted first", {text}));
+    fail(line.number, console::localized("%s: the program ended first", {text}));
   }
 
   ProgramFlow& flow_;
@@ -331,16 +340,18 @@ std::vector<ScriptCommand> parse_script(std::istream& in) {
 
 std::vector<ScriptCommand> read_script(std::string_view name) {
   const bool from_input = name == "-";
-  const std::string cannot_read =
-      "cannot read the script " + (from_input ? "standard input" : std::string(name)) + ": ";
+  const std::string script = from_input ? console::localized("standard input") : std::string(name);
+  const auto cannot_read = [&](const std::string& cause) {
+    return ScriptFileError(console::localized("cannot read the script %s: %s", {script, cause}));
+  };
   std::ifstream file;
   if (!from_input) {
     const std::filesystem::path path = console::utf8_path(name);
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-      throw ScriptFileError(cannot_read + "not a file");
+      throw cannot_read(console::localized("not a file"));
     file.open(path, std::ios::binary);
-    if (!file) throw ScriptFileError(cannot_read + std::strerror(errno));
+    if (!file) throw cannot_read(std::strerror(errno));
   }
   std::istream& in = from_input ? std::cin : file;
   errno = 0;
@@ -350,7 +361,7 @@ std::vector<ScriptCommand> read_script(std::string_view name) {
   // commands, as an empty one.
   const bool failed = in.bad() || (from_input && std::ferror(stdin) && errno != EBADF);
   if (failed)
-    throw ScriptFileError(cannot_read + (errno != 0 ? std::strerror(errno) : "a read failed"));
+    throw cannot_read(errno != 0 ? std::strerror(errno) : console::localized("a read failed"));
   return commands;
 }
 

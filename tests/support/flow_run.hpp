@@ -28,7 +28,7 @@ class FlowRun {
  public:
   explicit FlowRun(console::ConsoleOptions options = {})
       : console_(console::make_headless_backend(), std::move(options)),
-        trace_(trace_text_, "the trace", false, console_),
+        trace_(trace_text_, "trace", false, console_),
         flow_(console_, trace_, errors_) {}
 
   // Carries out script commands, one a line.

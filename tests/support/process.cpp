@@ -4,6 +4,8 @@
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +183,20 @@ std::string as_user(uid_t uid, gid_t gid, const std::function<std::string()>& wo
   while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
   return result;
+}
+
+bool make_socket(const std::filesystem::path& file) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = file.string();
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (listener < 0) return false;
+  const bool bound =
+      ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(listener);
+  return bound;
 }
 
 }  // namespace kuimaru::testing

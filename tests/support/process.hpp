@@ -79,4 +79,8 @@ Ran run(const std::vector<std::string>& arguments);
 // runs as that user already.
 std::string as_user(uid_t uid, gid_t gid, const std::function<std::string()>& work);
 
+// Makes a UNIX socket at `file` and closes it again: a socket that stands in the folder, as a
+// file the writer must refuse. False when it cannot be made.
+bool make_socket(const std::filesystem::path& file);
+
 }  // namespace kuimaru::testing

@@ -15,8 +15,11 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "console/message.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -43,17 +46,25 @@ extern "C" void on_end_signal(int signal) {
 
 // Says why the program ends where it stands, if standard error takes the line without
 // blocking: it may well be the very pipe that no one reads.
+// The line is made without allocating: the run may be stopped anywhere, the allocator's lock
+// held.
 void say_cut_short(int signal) {
   const char* name = ::sigabbrev_np(signal);
-  char line[160];
-  const int length = std::snprintf(
-      line, sizeof line,
-      "kuimaru: ended by SIG%s while blocked (on the display, a pipe or a FIFO); what was not "
-      "yet written is lost\n",
-      name ? name : "?");
+  const char* format = catalogue_text(
+      "ended by SIG%s while blocked (on the display, a pipe or a FIFO); what was not yet written "
+      "is lost",
+      message_language());
+  constexpr std::string_view program = "kuimaru: ";
+  char line[512];
+  program.copy(line, program.size());
+  const int length = std::snprintf(line + program.size(), sizeof line - program.size() - 1, format,
+                                   name ? name : "?");
+  if (length <= 0) return;
+  const std::size_t end = std::min(program.size() + std::size_t(length), sizeof line - 2);
+  line[end] = '\n';
   pollfd error{STDERR_FILENO, POLLOUT, 0};
-  if (length > 0 && ::poll(&error, 1, 0) == 1 && (error.revents & POLLOUT)) [[maybe_unused]]
-    const auto written = ::write(STDERR_FILENO, line, std::size_t(length));
+  if (::poll(&error, 1, 0) == 1 && (error.revents & POLLOUT)) [[maybe_unused]]
+    const auto written = ::write(STDERR_FILENO, line, end + 1);
 }
 
 }  // namespace

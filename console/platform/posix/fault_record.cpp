@@ -8,6 +8,7 @@
 
 #include "console/fault_platform.hpp"
 #include "console/file_output.hpp"
+#include "console/message.hpp"
 #include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
@@ -24,8 +25,8 @@ fs::path state_folder() {
   if (state && state[0] == '/') return state;
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') {
-    throw std::runtime_error(
-        "cannot write the fault's record: neither XDG_STATE_HOME nor HOME names a folder");
+    throw std::runtime_error(localized(
+        "cannot write the fault's record: neither XDG_STATE_HOME nor HOME names a folder"));
   }
   return fs::path(home) / ".local/state";
 }
@@ -37,8 +38,8 @@ std::string write_fault_record(const std::vector<RecordValue>& record) {
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
   if (error) {
-    throw std::runtime_error("cannot make the folder " + utf8_string(file.parent_path()) + ": " +
-                             error.message());
+    throw std::runtime_error(localized("cannot make the folder %s: %s",
+                                       {utf8_string(file.parent_path()), error.message()}));
   }
   const std::string text = fault_record_text(record);
   write_whole_file(file, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/file_output_platform.hpp"
+#include "console/message.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -18,14 +19,14 @@ namespace {
   fail_to_write(std::strerror(errno));
 }
 
-// Why what stands at the path is not written; empty for a regular file.
-std::string refusal(mode_t mode) {
-  if (S_ISREG(mode)) return "";
+// Why what stands at the path is not written; none for a regular file.
+const char* refusal(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
   if (S_ISDIR(mode)) return folder_refused;
   if (S_ISCHR(mode) || S_ISBLK(mode)) return device_refused;
   if (S_ISFIFO(mode)) return fifo_refused;
-  if (S_ISSOCK(mode)) return "a socket, not a regular file";
-  return "not a regular file";
+  if (S_ISSOCK(mode)) return message_key("a socket, not a regular file");
+  return message_key("not a regular file");
 }
 
 class Descriptor {
@@ -67,11 +68,12 @@ Place place_of(int from, const std::string& path, const char* missing = nullptr)
   Place place{Descriptor(::openat(from, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
               path.substr(slash == std::string::npos ? 0 : slash + 1)};
   if (place.folder.get() < 0) {
-    if (errno == ENOENT && missing) fail_to_write(missing);
+    if (errno == ENOENT && missing) fail_to_write(localized(missing));
     fail_with_errno();
   }
   // A name that ends in a slash, "." or ".." names a folder.
-  if (place.name.empty() || place.name == "." || place.name == "..") fail_to_write(folder_refused);
+  if (place.name.empty() || place.name == "." || place.name == "..")
+    fail_to_write(localized(folder_refused));
   return place;
 }
 
@@ -112,19 +114,19 @@ Target resolve(const std::string& file, LinkAtFile link) {
     struct stat status {};
     if (::fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) fail_with_errno();
-      if (links > 0) fail_to_write(link_to_nothing);
+      if (links > 0) fail_to_write(localized(link_to_nothing));
       return {std::move(place), std::nullopt};
     }
     if (!S_ISLNK(status.st_mode)) {
-      if (const std::string cause = refusal(status.st_mode); !cause.empty()) fail_to_write(cause);
+      if (const char* cause = refusal(status.st_mode)) fail_to_write(localized(cause));
       return {std::move(place), status};
     }
-    if (link == LinkAtFile::Refuse) fail_to_write(link_refused);
-    if (links == most_links) fail_to_write(link_loop);
+    if (link == LinkAtFile::Refuse) fail_to_write(localized(link_refused));
+    if (links == most_links) fail_to_write(localized(link_loop));
     if (!may_follow(status, place.folder.get())) {
-      fail_to_write(
+      fail_to_write(localized(
           "a symbolic link in a sticky folder that everyone may write to, owned by neither "
-          "the writer nor the folder's owner");
+          "the writer nor the folder's owner"));
     }
     place = place_of(place.folder.get(), link_text(place), link_to_nothing);
   }
@@ -147,7 +149,7 @@ Temporary create_temporary(const Place& place) {
     if (temporary.file.get() >= 0) return temporary;
     if (errno != EEXIST) fail_with_errno();
   }
-  fail_to_write("no free name for a temporary file");
+  fail_to_write(localized("no free name for a temporary file"));
 }
 
 void write_all(int descriptor, std::span<const unsigned char> bytes) {
@@ -194,7 +196,7 @@ void check_own_folder(const std::filesystem::path& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) throw std::runtime_error(std::strerror(errno));
   if (!S_ISDIR(status.st_mode)) throw std::runtime_error(std::strerror(ENOTDIR));
-  if (status.st_uid != ::geteuid()) throw std::runtime_error("a folder of another user");
+  if (status.st_uid != ::geteuid()) throw std::runtime_error(localized("a folder of another user"));
 }
 
 }  // namespace kuimaru::console

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/message.hpp"
 #include "console/utf8_path.hpp"
 
 namespace kuimaru::console {
@@ -54,14 +55,14 @@ bool built_as_this_program(const ElfW(Ehdr) & header) {
           header.e_ident[EI_DATA] == own->e_ident[EI_DATA] && header.e_machine == own->e_machine);
 }
 
-// What of the module is missing or wrong, or nothing.
-std::optional<std::string> damage_in(int descriptor, std::uint64_t size) {
+// What of the module is missing or wrong, a message of the module's file and its size, or none.
+const char* damage_in(int descriptor, std::uint64_t size) {
   const auto read = elf_header(descriptor);
-  if (!read) return "is not a shared library";
+  if (!read) return message_key("the window module %s is not a shared library");
   const ElfW(Ehdr)& header = *read;
   if (header.e_type != ET_DYN || !built_as_this_program(header))
-    return "is not a shared library for this machine";
-  const std::string cut_short = "is cut short (" + std::to_string(size) + " bytes)";
+    return message_key("the window module %s is not a shared library for this machine");
+  const char* cut_short = message_key("the window module %s is cut short (%s bytes)");
   if (header.e_phentsize != sizeof(ElfW(Phdr)) ||
       !table_fits(header.e_phoff, header.e_phnum, header.e_phentsize, size) ||
       (header.e_shnum != 0 &&
@@ -83,7 +84,7 @@ std::optional<std::string> damage_in(int descriptor, std::uint64_t size) {
     if (section.sh_type != SHT_NOBITS && !table_fits(section.sh_offset, 1, section.sh_size, size))
       return cut_short;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
@@ -93,15 +94,15 @@ std::optional<std::string> module_damage(const std::filesystem::path& file) {
   const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return std::nullopt;
   struct stat status {};
-  std::optional<std::string> damage;
+  const char* damage = nullptr;
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    damage = "is not a regular file";
+    damage = message_key("the window module %s is not a regular file");
   } else {
     damage = damage_in(descriptor, static_cast<std::uint64_t>(status.st_size));
   }
   ::close(descriptor);
   if (!damage) return std::nullopt;
-  return "the window module " + utf8_string(file) + " " + *damage;
+  return localized(damage, {utf8_string(file), static_cast<unsigned long long>(status.st_size)});
 }
 
 }  // namespace kuimaru::console

@@ -61,24 +61,28 @@ int spawn(const fs::path& program, std::vector<std::string> arguments, const fs:
 }
 
 // A program that exists but whose start gave "no such file": what it needs to run is missing.
-std::string missing_interpreter(const fs::path& file) {
-  const std::string where = utf8_string(file) + ": ";
+Message missing_interpreter(const fs::path& file) {
+  const std::string where = utf8_string(file);
   std::string line = head_of(file, 256);
-  if (!line.starts_with("#!")) return where + "its interpreter was not found";
+  if (!line.starts_with("#!")) return bilingual("%s: its interpreter was not found", {where});
   line = line.substr(0, line.find('\n'));
   const auto first = line.find_first_not_of(" \t", 2);
   const std::string interpreter =
       first == std::string::npos ? ""
                                  : line.substr(first, line.find_first_of(" \t", first) - first);
-  std::string reason = where + "its interpreter \"" + shown(interpreter) + "\" was not found";
-  if (interpreter.ends_with('\r')) reason += " (its lines end in CR LF)";
-  return reason;
+  if (interpreter.ends_with('\r')) {
+    return bilingual("%s: its interpreter \"%s\" was not found (its lines end in CR LF)",
+                     {where, shown(interpreter)});
+  }
+  return bilingual("%s: its interpreter \"%s\" was not found", {where, shown(interpreter)});
 }
 
-std::string start_error(const fs::path& file, int error) {
+// The file and the system's reason, the same in every language.
+Message start_error(const fs::path& file, int error) {
   std::error_code status_error;
   if (error == ENOENT && fs::exists(file, status_error)) return missing_interpreter(file);
-  return utf8_string(file) + ": " + std::strerror(error);
+  const std::string reason = utf8_string(file) + ": " + std::strerror(error);
+  return {reason, reason};
 }
 
 // The folder wine keeps its Windows in: WINEPREFIX, else ~/.wine; empty when neither is known.
@@ -91,24 +95,27 @@ fs::path wine_prefix() {
 // Wine can take many seconds to bring a program up, with nothing on the screen, and a minute
 // the first time, while it prepares its folder: the user is told.
 std::string wine_notice(std::string_view name) {
-  std::string notice = std::string(name) + " is a Windows program: wine is starting it";
   const fs::path prefix = wine_prefix();
   std::error_code error;
   if (!prefix.empty() && !fs::exists(prefix / "system.reg", error)) {
-    notice +=
-        " (the first time it prepares its folder " + utf8_string(prefix) + ", which takes a while)";
+    return localized(
+        "%s is a Windows program: wine is starting it (the first time it prepares its folder "
+        "%s, which takes a while)",
+        {std::string(name), utf8_string(prefix)});
   }
-  return notice;
+  return localized("%s is a Windows program: wine is starting it", {std::string(name)});
 }
 
 // A Windows program runs through wine, found in an absolute PATH entry as any program is.
 StartOutcome through_wine(const fs::path& file, std::string_view name) {
   const char* path = std::getenv("PATH");
   const Found wine = find_program("wine", {}, path ? path : "", Starts::Natively);
-  if (!wine.file) return {false, utf8_string(file) + ": a Windows program, and wine was not found"};
+  if (!wine.file)
+    return {false, bilingual("%s: a Windows program, and wine was not found", {utf8_string(file)})};
   if (const int error = spawn(*wine.file, {"wine", file.string()}, file.parent_path()); error != 0)
-    return {false,
-            utf8_string(file) + ": a Windows program, and wine " + start_error(*wine.file, error)};
+    // TRANSLATORS: the program's file, and wine's file with the reason it did not start.
+    return {false, bilingual("%s: a Windows program, and wine %s",
+                             {utf8_string(file), start_error(*wine.file, error)})};
   return {true, {}, wine_notice(name)};
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/fault_platform.hpp"
+#include "console/message.hpp"
 #include "console/platform/posix/module_check.hpp"
 #include "console/program_start.hpp"
 #include "console/utf8_path.hpp"
@@ -39,10 +40,11 @@ Entry load_window_module() {
   // Kept loaded for the rest of the run: the window's code runs until the program ends. Its
   // own symbols stay local to it.
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!handle) return {nullptr, "the window module cannot be loaded: " + std::string(::dlerror())};
+  if (!handle) return {nullptr, localized("the window module cannot be loaded: %s", {::dlerror()})};
   const auto* table =
       static_cast<const kuimaru_window_table*>(::dlsym(handle, window_table_symbol));
-  if (!table) return {nullptr, name + " has no " + window_table_symbol};
+  // TRANSLATORS: the module's file and the name of the table it lacks.
+  if (!table) return {nullptr, localized("%s has no %s", {name, window_table_symbol})};
   if (std::string fault = window_table_fault(*table, name, KUIMARU_VERSION); !fault.empty())
     return {nullptr, std::move(fault)};
   return {table, {}};

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/message.hpp"
 #include "console/platform/sdl/x11_errors.hpp"
 
 namespace kuimaru::console {
@@ -15,7 +16,8 @@ namespace {
 // Where the X driver looks for its server, for the reason a window cannot open.
 std::string display_tried() {
   const char* display = std::getenv("DISPLAY");
-  return display ? "display \"" + std::string(display) + "\"" : std::string("DISPLAY is not set");
+  // TRANSLATORS: the X display a window was opened on, as DISPLAY names it.
+  return display ? localized("display \"%s\"", {display}) : localized("DISPLAY is not set");
 }
 
 void add_reason(std::string& reasons, const std::string& reason) {
@@ -73,7 +75,7 @@ void SdlVideo::start() {
   std::string reasons;
   if (!start_on_a_screen(reasons))
     throw std::runtime_error(display_tried() + ": " +
-                             (reasons.empty() ? "no video driver" : reasons));
+                             (reasons.empty() ? localized("no video driver") : reasons));
 }
 
 // Left to itself SDL falls back on drivers that show nothing, and the program would run
@@ -85,6 +87,7 @@ bool SdlVideo::start_on_a_screen(std::string& reasons) {
     // Without a runtime folder there is no Wayland compositor to reach, and the Wayland
     // client library would print its own complaint before ours.
     if (driver == "wayland" && !std::getenv("XDG_RUNTIME_DIR")) {
+      // In SDL's own words, as it gives the reasons of the other drivers.
       add_reason(reasons, "wayland not available");
       continue;
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/message.hpp"
 #include "console/platform/sdl/sdl_video.hpp"
 #include "console/platform/sdl/window_icon.hpp"
 #include "console/platform/sdl/window_id.hpp"
@@ -233,7 +234,7 @@ class Window final : public WindowBase {
 
     if (whole) fill_borders(surface);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-      throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
+      throw std::runtime_error(localized("the window cannot be drawn: %s", {SDL_GetError()}));
     copy_into(surface, area);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
@@ -268,7 +269,7 @@ class Window final : public WindowBase {
       return surface;
     }
     if (drawn_width_ == 0)
-      throw std::runtime_error(std::string("the window cannot be drawn: ") + SDL_GetError());
+      throw std::runtime_error(localized("the window cannot be drawn: %s", {SDL_GetError()}));
     SDL_SetWindowSize(window_, drawn_width_, drawn_height_);
     return nullptr;
   }

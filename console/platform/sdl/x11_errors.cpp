@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+#include "console/message.hpp"
+
 namespace kuimaru::console {
 namespace {
 
@@ -23,8 +25,11 @@ int tolerate_a_lost_window(Display* display, XErrorEvent* error) {
 // Xlib cannot go on after this; the program ends here, without the teardown that would talk
 // to the display again.
 int end_at_a_lost_connection(Display* display) {
-  const std::string line = std::string("kuimaru: lost the connection to display \"") +
-                           DisplayString(display) + "\": the X server ended or closed it\n";
+  const std::string line =
+      "kuimaru: " +
+      localized("lost the connection to display \"%s\": the X server ended or closed it",
+                {DisplayString(display)}) +
+      "\n";
   [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
   ::_exit(1);
 }

@@ -1,3 +1,4 @@
+#include "console/message.hpp"
 #include "console/program_start_platform.hpp"
 
 // The web edition starts no program: a page cannot, and the area program is a desktop one.
@@ -20,7 +21,7 @@ Runnability runnability(const std::filesystem::path&, Starts) {
 }
 
 StartOutcome launch(const std::filesystem::path&, std::string_view name) {
-  return {false, std::string(name) + " is started only by the desktop editions"};
+  return {false, bilingual("%s is started only by the desktop editions", {std::string(name)})};
 }
 
 std::filesystem::path own_directory() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/fault_platform.hpp"
+#include "console/message.hpp"
 #include "console/platform/win32/system_message.hpp"
 #include "console/utf8_path.hpp"
 
@@ -17,8 +18,9 @@ constexpr const wchar_t* record_key = L"Software\\kuimaru";
 constexpr const char* record_key_name = "HKEY_CURRENT_USER\\Software\\kuimaru";
 
 [[noreturn]] void fail(LSTATUS status) {
-  throw std::runtime_error(std::string("cannot write the fault's record under ") + record_key_name +
-                           ": " + system_message(static_cast<DWORD>(status)));
+  throw std::runtime_error(
+      localized("cannot write the fault's record under %s: %s",
+                {record_key_name, system_message(static_cast<DWORD>(status))}));
 }
 
 std::wstring wide(const std::string& text) {

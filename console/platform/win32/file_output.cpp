@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/file_output_platform.hpp"
+#include "console/message.hpp"
 
 namespace kuimaru::console {
 namespace {
@@ -32,7 +33,7 @@ constexpr DWORD no_such_device = 433;
     case ERROR_HANDLE_DISK_FULL:
       fail_to_write(std::strerror(ENOSPC));
     case ERROR_CANT_RESOLVE_FILENAME:
-      fail_to_write(link_loop);
+      fail_to_write(localized(link_loop));
     default:
       fail_to_write(std::system_category().message(static_cast<int>(error)));
   }
@@ -112,25 +113,25 @@ Target resolve(const std::filesystem::path& file, LinkAtFile link) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) {
-      if (listed_but_not_found(file)) fail_to_write(link_to_nothing);
+      if (listed_but_not_found(file)) fail_to_write(localized(link_to_nothing));
       return {file, std::nullopt};
     }
     // Wine's answer for what is neither a file nor a folder (a FIFO, a device): opening it
     // tells which.
     if (error != ERROR_INVALID_PARAMETER) fail_with(error);
   } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && link == LinkAtFile::Refuse) {
-    fail_to_write(link_refused);
+    fail_to_write(localized(link_refused));
   }
   const Handle existing = open_for_nothing(file);
   if (!existing.valid()) {
     switch (const DWORD error = ::GetLastError()) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
-        fail_to_write(link_to_nothing);  // the name stands, what it leads to does not
+        fail_to_write(localized(link_to_nothing));  // the name stands, what it leads to does not
       case no_such_device:
       case ERROR_DEV_NOT_EXIST:
       case ERROR_BAD_DEVICE:
-        fail_to_write(device_refused);
+        fail_to_write(localized(device_refused));
       default:
         fail_with(error);
     }
@@ -139,22 +140,24 @@ Target resolve(const std::filesystem::path& file, LinkAtFile link) {
     case FILE_TYPE_DISK:
       break;
     case FILE_TYPE_CHAR:
-      fail_to_write(device_refused);
+      fail_to_write(localized(device_refused));
     case FILE_TYPE_PIPE:
-      fail_to_write(fifo_refused);
+      fail_to_write(localized(fifo_refused));
     default:
-      fail_to_write("not a regular file");
+      fail_to_write(localized("not a regular file"));
   }
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(existing.get(), &information)) fail_with_last_error();
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) fail_to_write(folder_refused);
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    fail_to_write(localized(folder_refused));
   const std::filesystem::path target = final_path(existing);
   if (link == LinkAtFile::Refuse) {
     // A name that leads elsewhere than to itself in its own folder is a link, even where Wine
     // shows no link at all.
     const Handle folder = open_for_nothing(file.parent_path().empty() ? "." : file.parent_path());
     if (!folder.valid()) fail_with_last_error();
-    if (!same_path(target, final_path(folder) / file.filename())) fail_to_write(link_refused);
+    if (!same_path(target, final_path(folder) / file.filename()))
+      fail_to_write(localized(link_refused));
   }
   return {target, information.dwFileAttributes};
 }
@@ -176,7 +179,7 @@ Temporary create_temporary(const std::filesystem::path& target) {
     if (temporary.file.valid()) return temporary;
     if (::GetLastError() != ERROR_FILE_EXISTS) fail_with_last_error();
   }
-  fail_to_write("no free name for a temporary file");
+  fail_to_write(localized("no free name for a temporary file"));
 }
 
 void write_all(HANDLE handle, std::span<const unsigned char> bytes) {

@@ -68,8 +68,11 @@ StartOutcome launch(const std::filesystem::path& file, std::string_view) {
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.c_str(), &startup, &started)) {
-    return {false, utf8_string(file) + ": " +
-                       system_message(GetLastError(), utf8_string(file.filename()))};
+    // The file and the system's reason, the same in every language.
+    const DWORD error = GetLastError();
+    const std::string reason =
+        utf8_string(file) + ": " + system_message(error, utf8_string(file.filename()));
+    return {false, {reason, reason}};
   }
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);

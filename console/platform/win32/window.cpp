@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/message.hpp"
 #include "console/platform/win32/resources.h"
 #include "console/platform/win32/system_message.hpp"
 #include "console/window_base.hpp"
@@ -123,15 +124,16 @@ class Window final : public WindowBase {
   // Throws std::runtime_error with the reason when the window cannot be made.
   void open(const WindowOptions& options) {
     check_scale(options);
-    if (!end_event_.handle()) throw std::runtime_error(with_last_error("cannot make an event"));
+    if (!end_event_.handle())
+      throw std::runtime_error(with_last_error(localized("cannot make an event")));
     become_dpi_aware();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!register_class(instance))
-      throw std::runtime_error(with_last_error("cannot register the window class"));
+      throw std::runtime_error(with_last_error(localized("cannot register the window class")));
     window_ = CreateWindowExW(window_ex_style, window_class_name, caption, window_style,
                               CW_USEDEFAULT, CW_USEDEFAULT, picture_width, picture_height, nullptr,
                               nullptr, instance, this);
-    if (!window_) throw std::runtime_error(with_last_error("cannot make the window"));
+    if (!window_) throw std::runtime_error(with_last_error(localized("cannot make the window")));
     set_fullscreen_fit(options.fullscreen_fit);
 
     const UINT dpi = window_dpi(window_);
