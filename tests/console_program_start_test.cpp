@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -60,9 +61,9 @@ class ProgramStart : public ::testing::Test {
   fs::path sub(const std::string& name) const { return folder_ / name; }
   fs::path record_of(const std::string& tag) const { return folder_ / ("record-" + tag); }
 
-  // A fake program that writes its argument count, its arguments, its working folder and
-  // its open descriptors to its record, which appears whole (written aside, then renamed)
-  // when it is done.
+  // A fake program that writes its argument count, its arguments, its working folder, its
+  // open descriptors and the mask of the signals it ignores to its record, which
+  // appears whole (written aside, then renamed) when it is done.
   fs::path fake_program(const std::string& in, const std::string& tag,
                         fs::perms mode = fs::perms::owner_all,
                         const std::string& file_name = std::string(program)) const {
@@ -71,7 +72,9 @@ class ProgramStart : public ::testing::Test {
     testing::write_executable(
         file,
         "#!/bin/sh\n{ echo \"arguments $#\"; echo \"words $*\"; echo \"folder $(pwd)\";"
-        " echo \"descriptors $(ls /proc/$$/fd | tr '\\n' ' ')\"; } > '" +
+        " echo \"descriptors $(ls /proc/$$/fd | tr '\\n' ' ')\";"
+        " sed -n 's/^SigIgn:[[:space:]]*/ignored /p'"
+        " /proc/$$/status; } > '" +
             record + ".part' && mv '" + record + ".part' '" + record + "'\n");
     // A test that needs a program it may not run takes the right away again.
     if (mode != fs::perms::owner_all) fs::permissions(file, mode);
@@ -102,7 +105,9 @@ class ProgramStart : public ::testing::Test {
   // The record's arguments, words and working folder, which a test knows beforehand.
   std::map<std::string, std::string> known_fields(const std::string& tag) const {
     auto record = wait_for_record(tag);
-    record.erase("descriptors");
+    for (const char* found_at_run_time : {"descriptors", "ignored"}) {
+      record.erase(found_at_run_time);
+    }
     return record;
   }
   std::vector<int> descriptors_of(const std::string& tag) const {
@@ -293,6 +298,22 @@ TEST_F(ProgramStart, StartsTheProgramFoundFirstWithNoArgumentsAndNoOpenFilesOfOu
   EXPECT_FALSE(open.empty()) << "no descriptors were recorded";
   EXPECT_EQ(std::count(open.begin(), open.end(), leaked), 0);
   EXPECT_FALSE(fs::exists(record_of("path1")));
+}
+
+// What this program ignores (a write past the file-size limit) is not handed on: the program
+// starts with every signal at its default.
+TEST_F(ProgramStart, StartsTheProgramWithNoSignalIgnored) {
+  fake_program("own", "own");
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  const StartOutcome outcome = start_program(program, sub("own"), path_of({}));
+  std::signal(SIGXFSZ, previous_handler);
+  ASSERT_TRUE(outcome.started) << outcome.reason.english;
+  // Bit n - 1 stands for signal n. The C library's start of a program leaves the two realtime
+  // signals it keeps for its threads (32 and 33) ignored, whatever is asked; a program that uses
+  // them sets them itself.
+  const auto ignored = std::stoull(wait_for_record("own")["ignored"], nullptr, 16);
+  constexpr unsigned long long standard_signals = (1ULL << 31) - 1;
+  EXPECT_EQ(ignored & standard_signals, 0U) << std::hex << ignored;
 }
 
 TEST_F(ProgramStart, StartsAProgramFoundOnPathInItsFolder) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,21 +42,38 @@ bool is_executable_by_us(const fs::path& file) {
   return is_allowed(file, X_OK);
 }
 
-// Starts `program` with `arguments` (the first its own name) in `folder`, without a shell and
-// with none of this program's descriptors but the standard ones: the window's connection and
-// any file this program has open stay private to it. Gives 0 or the error.
+// Every signal at its default: what this program ignores for itself (a write past the
+// file-size limit) is not the started program's.
+int set_signals_to_default(posix_spawnattr_t& attributes) {
+  sigset_t all;
+  sigfillset(&all);
+  const int error = ::posix_spawnattr_setsigdefault(&attributes, &all);
+  return error != 0 ? error : ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+}
+
+// Starts `program` with `arguments` (the first its own name) in `folder`, without a shell, with
+// none of this program's descriptors but the standard ones (the window's connection and any
+// file this program has open stay private to it) and with every signal at its default.
+// Gives 0 or the error.
 int spawn(const fs::path& program, std::vector<std::string> arguments, const fs::path& folder) {
   posix_spawn_file_actions_t actions;
   if (const int error = ::posix_spawn_file_actions_init(&actions); error != 0) return error;
+  posix_spawnattr_t attributes;
+  if (const int error = ::posix_spawnattr_init(&attributes); error != 0) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return error;
+  }
   int error = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (error == 0) error = ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (error == 0) error = set_signals_to_default(attributes);
   if (error == 0) {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   }
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   return error;
 }
