@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,12 +150,16 @@ TEST(ScreenTest, PngRoundTrip) {
   std::filesystem::remove_all(folder);
 }
 
-#ifdef _WIN32
-// Windows reports a path through a plain file as one that does not exist.
-constexpr const char* path_through_a_file = "No such file or directory";
-#else
-constexpr const char* path_through_a_file = "Not a directory";
-#endif
+// What the system says of a path through a plain file: on Linux that it is not a folder, on
+// Windows that the path does not exist.
+std::string cause_of_a_path_through(const std::filesystem::path& plain_file) {
+  std::FILE* opened = std::fopen((plain_file / "probe").string().c_str(), "wb");
+  if (opened != nullptr) {
+    std::fclose(opened);
+    return "a file was made under a plain file";
+  }
+  return std::strerror(errno);
+}
 
 TEST(ScreenTest, UnwritablePngFailsAndLeavesNoFile) {
   const auto folder = kuimaru::testing::fresh_folder("screen-png-fails");
@@ -168,7 +175,7 @@ TEST(ScreenTest, UnwritablePngFailsAndLeavesNoFile) {
   };
   const Case cases[] = {
       {folder / "missing" / "shot.png", pixels, "No such file or directory"},
-      {plain_file / "shot.png", pixels, path_through_a_file},
+      {plain_file / "shot.png", pixels, cause_of_a_path_through(plain_file)},
       {folder / "taken.png", pixels, "a folder, not a regular file"},
       {folder / "small.png", std::vector<Pixel>(100, pack(grey)),
        "100 pixels instead of 640 x 432"},

@@ -30,13 +30,15 @@ struct HelpLanguage {
   const char* states;       // what begins the list of the script's states
   const char* states_end;   // what ends it
   const char* range;        // a number option's range: its lowest and highest
+  const char* key_caps;     // the words for the key caps along the bottom of the screen
 };
 
 constexpr HelpLanguage english{
-    Language::English, "English",         "Options:", "Keys",
-    "Environment:",    "The states are ", ";",        R"((\d+) to (\d+))"};
+    Language::English, "English", "Options:",          "Keys",    "Environment:",
+    "The states are ", ";",       R"((\d+) to (\d+))", "key caps"};
 constexpr HelpLanguage japanese{Language::Japanese, "Japanese", "オプション:", "キー",
-                                "環境変数:",        "状態は ",  "です",        R"((\d+)～(\d+))"};
+                                "環境変数:",        "状態は ",  "です",        R"((\d+)～(\d+))",
+                                "キーキャップ"};
 
 std::string help_in(Language language) {
   console::set_message_language(language);
@@ -219,6 +221,8 @@ TEST(Help, NamesTheKeysOfTheMainMenuAndOfEveryCategory) {
   static const std::regex key_name(R"(F([1-5]))");
   for (int k = 1; k <= 4; ++k) {
     const auto& category = categories[k - 1];
+    // A category without entries of its own has its row too, saying that every key goes back.
+    EXPECT_TRUE(keys.contains(category)) << category;
     const std::string text = keys.contains(category) ? keys.at(category) : "";
     std::set<int> named;
     for (std::sregex_iterator key(text.begin(), text.end(), key_name), end; key != end; ++key)
@@ -241,6 +245,25 @@ TEST(Help, NamesTheKeysOfTheMainMenuAndOfEveryCategory) {
       << keys.at("in a category");
   EXPECT_NE(help_section(Language::English, "Keys")[0].find("Alt+F4"), std::string::npos)
       << help_in(Language::English);
+}
+
+// Where the keys are that a laptop or a tablet lacks: the fullscreen keys have their row, and
+// the note under the table says that Fn gives F1 to F5 and that the key caps can be clicked.
+// Where a failed start's reason goes on Windows is named.
+TEST_P(Help, TellsWhereTheKeysAreAndWhereTheReasonOfAFailedStartGoes) {
+  const auto keys = help_table(GetParam().language, GetParam().keys);
+  EXPECT_TRUE(keys.contains("F11, Alt+Enter")) << help_in(GetParam().language);
+  std::string note;
+  for (const auto& line : help_section(GetParam().language, GetParam().keys)) {
+    if (!line.starts_with(" ")) note += line;
+  }
+  EXPECT_NE(note.find("Fn"), std::string::npos) << note;
+  EXPECT_NE(note.find(GetParam().key_caps), std::string::npos) << note;
+  std::string starting_the_program;
+  for (const auto& line : help_section(GetParam().language, "KAZEMIRO.exe:"))
+    starting_the_program += line;
+  EXPECT_NE(starting_the_program.find(R"(%LOCALAPPDATA%\kuimaru\kuimaru.log)"), std::string::npos)
+      << starting_the_program;
 }
 
 // Every translation's keys table has the English table's rows, in its order, each naming the
