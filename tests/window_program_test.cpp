@@ -168,6 +168,21 @@ TEST_F(WindowProgram, EscClosesTheWindowOnlyOnceTheClosingScreenHasHalted) {
   EXPECT_EQ(trace.size(), *at + 1) << "the flow acted after the halt: " << trace.back().text;
 }
 
+// A left click on a key cap that the screen shows is a press of its key, taken as the
+// keyboard's press is, at scale 1 and at a whole factor above it; anywhere else a click is
+// nothing. The walk ends on the closing screen, whose window then closes.
+TEST_F(WindowProgram, AClickOnAKeyCapShownIsAPressOfItsKey) {
+  const testing::KeyCapClicks clicks(folder_);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    WindowRun program(window_run(), {"--scale", std::to_string(scale)});
+    ASSERT_TRUE(program.process().started()) << program.process().failure();
+    ASSERT_TRUE(clicks.walk(program, scale));
+    ASSERT_EQ(testing::close_window(program.window()), "");
+    EXPECT_EQ(program.process().wait_for_exit(), 0) << program.output();
+  }
+}
+
 // SIGTERM, SIGINT and SIGHUP each end the program as the close button does, whether it pauses
 // with no key armed or twinkles waiting for one.
 TEST_F(WindowProgram, EachEndSignalEndsItWithExitZero) {

@@ -103,6 +103,7 @@ class WineFault : public testing::XDisplayTest {
 
   // The six values under the program's key, as KEY=value lines with the numbers in decimal:
   // exported by reg into the test's folder, where the text is UTF-16 whatever wine's code page.
+  // The statement and the code are stored as numbers (DWORDs), the others as strings.
   std::string registry_record() const {
     const fs::path exported = folder_ / "record.reg";
     fs::remove(exported);
@@ -113,13 +114,15 @@ class WineFault : public testing::XDisplayTest {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const auto equals = line.find("\"=");
       if (!line.starts_with('"') || equals == std::string::npos) continue;
+      const std::string name = line.substr(1, equals - 1);
       std::string value = line.substr(equals + 2);
+      EXPECT_EQ(value.starts_with("dword:"), name == "XLINE" || name == "XCODE") << line;
       if (value.starts_with("dword:")) {
         value = std::to_string(std::stoul(value.substr(6), nullptr, 16));
       } else if (value.size() >= 2 && value.starts_with('"') && value.ends_with('"')) {
         value = value.substr(1, value.size() - 2);
       }
-      record += line.substr(1, equals - 1) + "=" + value + "\n";
+      record += name + "=" + value + "\n";
     }
     return record;
   }
