@@ -219,6 +219,55 @@ TEST(WindowOnADesktop, FullscreenAtTheWholeFitIsCentredOnBlack) {
   })) << left;
 }
 
+// Maximized, the window is larger than a whole factor allows, as it is fullscreen: the screen
+// fills it sharply scaled, or at the whole fit stands at the largest whole factor, centred on
+// black.
+TEST(WindowOnADesktop, MaximizedTheScreenFillsTheWindowAsFullscreen) {
+  constexpr int width = 1366, height = 768;
+  for (const auto fit : {FullscreenFit::Sharp, FullscreenFit::Whole}) {
+    SCOPED_TRACE(fit == FullscreenFit::Sharp ? "sharp" : "whole");
+    Desktop desktop(width, height);
+    auto console = desktop.open({.scale = 1, .fullscreen_fit = fit});
+    ASSERT_TRUE(console);
+    console->perform(FilledBox{0, 0, 639, 431, palette::red});
+    console->perform(FilledBox{320, 216, 320, 216, palette::white});
+    console->show();
+    ASSERT_TRUE(desktop.await_framed(*console, picture_width, picture_height));
+    ASSERT_EQ(testing::maximize_window(desktop.id), "");
+    std::optional<Geometry> at;
+    ASSERT_TRUE(Desktop::handle_until(*console,
+                                      [&] {
+                                        at = desktop.geometry();
+                                        return at && at->width > picture_width &&
+                                               at->height > picture_height;
+                                      }))
+        << "not maximized: " << desktop.describe(testing::frame_extents(desktop.id));
+    const std::vector<Pixel> screen = composite(console->picture(), console->text());
+    testing::Capture expected{at->width, at->height,
+                              std::vector<Pixel>(std::size_t(at->width) * at->height, 0)};
+    if (fit == FullscreenFit::Sharp) {
+      const SharpScaling scaling(proportional_fill(at->width, at->height));
+      const ScaledArea& fill = scaling.fill();
+      scaling.draw(screen.data(), {fill.x, fill.y, fill.x + fill.width, fill.y + fill.height},
+                   reinterpret_cast<std::byte*>(expected.pixels.data() +
+                                                std::size_t(fill.y) * at->width + fill.x),
+                   at->width * 4);
+    } else {
+      const int left = (at->width - picture_width) / 2, top = (at->height - picture_height) / 2;
+      widen_rows(screen.data(), centred_layout(at->width, at->height, 1),
+                 {left, top, left + picture_width, top + picture_height},
+                 reinterpret_cast<std::byte*>(expected.pixels.data() +
+                                              std::size_t(top) * at->width + left),
+                 at->width * 4);
+    }
+    std::string left;
+    EXPECT_TRUE(Desktop::handle_until(*console, [&] {
+      left = testing::difference(testing::capture_window(desktop.id), expected);
+      return left.empty();
+    })) << left;
+  }
+}
+
 // A scale asked for whose framed window would not fit the screen is reduced to the largest
 // that fits, with one line that says so; the window then lies whole on the screen.
 TEST(WindowOnADesktop, AScaleThatDoesNotFitIsReducedWithOneLine) {

@@ -415,6 +415,33 @@ std::string kill_client(const std::string& window) {
   return {};
 }
 
+std::string maximize_window(const std::string& window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "Xlib cannot open the display";
+  const auto previous = XSetErrorHandler(note_x_error);
+  x_error = 0;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(window);
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  constexpr long add = 1;
+  constexpr long from_an_application = 1;
+  event.xclient.data.l[0] = add;
+  event.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = from_an_application;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+  const int error = x_error;
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return error == 0 ? "" : "the X server refused the message: error " + std::to_string(error);
+}
+
 std::string resize_window(const std::string& window, int width, int height) {
   if (run({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
           .status != 0)

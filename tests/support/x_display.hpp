@@ -82,6 +82,9 @@ std::string destroy_through_parent(const std::string& window);
 std::string frame_of(const std::string& window);
 // Closes the connection of the window's client from outside, as xkill does (XKillClient).
 std::string kill_client(const std::string& window);
+// Asks the window manager to maximize the window, as its title bar's button does: a
+// _NET_WM_STATE message to the root window.
+std::string maximize_window(const std::string& window);
 // Resizes the window from outside to `width` x `height`.
 std::string resize_window(const std::string& window, int width, int height);
 // The window's size as the X server holds it; nothing when it cannot be read.
