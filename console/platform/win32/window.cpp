@@ -27,11 +27,15 @@ constexpr DWORD window_ex_style = 0;
 constexpr UINT default_dpi = USER_DEFAULT_SCREEN_DPI;
 
 // The per-monitor DPI calls exist from Windows 10 on; older systems get the system-wide
-// awareness and the frame of the default density.
+// awareness and the frame of the default density. They are asked for before any other call of
+// user32, whose imports are delayed: it may not be loaded yet, and is loaded here, from the
+// system's folder.
 template <typename Function>
 Function* user32_function(const char* name) {
-  return reinterpret_cast<Function*>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+  static const HMODULE user32 =
+      LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return user32 ? reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                : nullptr;
 }
 
 // shcore.dll's SetProcessDpiAwareness, the per-monitor awareness of Windows 8.1, whose
