@@ -129,14 +129,23 @@ TEST_F(WindowConsole, ShowsTheScreenPixelForPixelAsTheHeadlessComposite) {
   const auto screen = headless_screen({first});
   EXPECT_EQ(await_picture(*console, window, expected_window(screen, 640, 432, 1, 0, 0)), "");
 
-  // Later drawing reaches the window through its damage alone, at the show.
-  Operations second{Disc{100, 400, 20, 4}, FilledBox{600, 0, 639, 10, 9}};
-  text_at(second, 35, 7, "　　");
-  testing::render(*console, second);
+  // Later drawing reaches the window through its damage alone, at the show: a large part
+  // through shared memory, the show waiting for the server to have it; a small one through the
+  // connection, without that wait.
+  Operations large{Disc{100, 400, 20, 4}, FilledBox{600, 0, 639, 10, 9}};
+  text_at(large, 35, 7, "　　");
+  testing::render(*console, large);
   console->show();
-  const auto updated = headless_screen({first, second});
+  const auto updated = headless_screen({first, large});
   ASSERT_NE(updated, screen);
   EXPECT_EQ(difference(capture_window(window), expected_window(updated, 640, 432, 1, 0, 0)), "");
+
+  const Operations small{FilledBox{300, 200, 319, 219, 12}};
+  testing::render(*console, small);
+  console->show();
+  const auto with_small = headless_screen({first, large, small});
+  ASSERT_NE(with_small, updated);
+  EXPECT_EQ(await_picture(*console, window, expected_window(with_small, 640, 432, 1, 0, 0)), "");
 }
 
 // The test's server is 1280 x 1024 without a window manager: twice the screen fits it.
