@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -113,6 +114,8 @@ bool X11Connection::wait(std::optional<int> timeout_ms) {
   if (last_request != XLastKnownRequestProcessed(display) && last_request != flushed_through_) {
     XFlush(display);
     flushed_through_ = last_request;
+    // The flush reads what has come, into Xlib's queue: the connection may be empty now.
+    if (events_read()) return true;
   }
   pollfd ready[] = {{ConnectionNumber(display), POLLIN, 0}, {wake_output_, POLLIN, 0}};
   const int polled = ::poll(ready, 2, timeout_ms.value_or(-1));
@@ -147,6 +150,8 @@ bool X11Connection::put(SDL_Surface* surface, const SDL_Rect& area) {
       ZPixmap, 0, static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
       static_cast<unsigned>(surface->h), 32, surface->pitch);
   if (!image) return false;
+  // The pixels are in this machine's byte order, whatever the server's is.
+  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   if (image->bits_per_pixel != surface->format->BitsPerPixel) {
     image->data = nullptr;
     XDestroyImage(image);
