@@ -23,6 +23,8 @@ namespace kuimaru::console {
 namespace {
 
 constexpr const char* caption = "杭丸体験版";
+// The opening's first screen comes within a millisecond or two of the window.
+constexpr double first_events_kept_ms = 50;
 
 class Window final : public WindowBase {
  public:
@@ -62,7 +64,7 @@ class Window final : public WindowBase {
     frame_pending_ = !options.fullscreen;
     SDL_ShowWindow(window_);
     place_in_frame();
-    present_all();
+    opened_ms_ = now_ms();
   }
 
   void close() override {
@@ -85,6 +87,10 @@ class Window final : public WindowBase {
   void present(PixelRect damage) override { present(damage, false); }
 
   void handle_events() override {
+    // Until the first picture is in the window its events keep, for a few refreshes at most:
+    // SDL's handling of the first ones (the focus, the keymap, the exposure) asks the server a
+    // dozen times, which would come before the picture. A wait handles them at once.
+    if (!presented_ && now_ms() - opened_ms_ < first_events_kept_ms) return;
     if (!on_x11_) {
       SDL_Event event;
       while (SDL_PollEvent(&event)) handle(event);
@@ -250,8 +256,8 @@ class Window final : public WindowBase {
   void present(PixelRect damage, bool whole) {
     SDL_Surface* surface = drawable_surface();
     if (!surface) return;
-    // A window drawn at another scaling is drawn again whole.
-    if (fit_scaling(surface->w, surface->h)) {
+    // The first picture, and a window drawn at another scaling, are drawn whole.
+    if (fit_scaling(surface->w, surface->h) || !presented_) {
       damage = {0, 0, picture_width, picture_height};
       whole = true;
     }
@@ -263,6 +269,7 @@ class Window final : public WindowBase {
     copy_into(surface, area);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
+    presented_ = true;
     if (whole) {
       SDL_UpdateWindowSurface(window_);
     } else if (!area.empty()) {
@@ -344,6 +351,8 @@ class Window final : public WindowBase {
   int placed_width_ = 0, placed_height_ = 0;  // in drawable pixels, at the scale it was placed at
   std::optional<int> chosen_scale_;           // on the command line
   bool frame_pending_ = false;                // until the window is placed counting its frame
+  bool presented_ = false;                    // a picture has been handed to the display
+  double opened_ms_ = 0;
   // The widened area in a surface of another pixel format, before its conversion.
   std::vector<Pixel> converted_;
 };
