@@ -129,14 +129,23 @@ TEST_F(WindowConsole, ShowsTheScreenPixelForPixelAsTheHeadlessComposite) {
   const auto screen = headless_screen({first});
   EXPECT_EQ(await_picture(*console, window, expected_window(screen, 640, 432, 1, 0, 0)), "");
 
-  // Later drawing reaches the window through its damage alone, at the show.
-  Operations second{Disc{100, 400, 20, 4}, FilledBox{600, 0, 639, 10, 9}};
-  text_at(second, 35, 7, "　　");
-  testing::render(*console, second);
+  // Later drawing reaches the window through its damage alone, at the show: a large part
+  // through shared memory, the show waiting for the server to have it; a small one through the
+  // connection, without that wait.
+  Operations large{Disc{100, 400, 20, 4}, FilledBox{600, 0, 639, 10, 9}};
+  text_at(large, 35, 7, "　　");
+  testing::render(*console, large);
   console->show();
-  const auto updated = headless_screen({first, second});
+  const auto updated = headless_screen({first, large});
   ASSERT_NE(updated, screen);
   EXPECT_EQ(difference(capture_window(window), expected_window(updated, 640, 432, 1, 0, 0)), "");
+
+  const Operations small{FilledBox{300, 200, 319, 219, 12}};
+  testing::render(*console, small);
+  console->show();
+  const auto with_small = headless_screen({first, large, small});
+  ASSERT_NE(with_small, updated);
+  EXPECT_EQ(await_picture(*console, window, expected_window(with_small, 640, 432, 1, 0, 0)), "");
 }
 
 // The test's server is 1280 x 1024 without a window manager: twice the screen fits it.
@@ -282,6 +291,47 @@ TEST_F(WindowConsole, ARequestToCloseEndsTheWait) {
 
 // Without a display the window cannot open: the reason comes back naming the display tried,
 // nothing breaks, and no driver that shows nothing stands in for the screen.
+// The window's start sets variables for SDL alone (the C locale; no session bus to launch):
+// the environment a started program inherits is the user's, as it was.
+TEST_F(WindowConsole, TheStartLeavesTheEnvironmentAsItWas) {
+  const std::string runtime = testing::fresh_folder("window-start-runtime").string();
+  const std::string no_bus = "unix:path=" + runtime + "/no-bus";
+  // clang-format off
+  const struct { const char* bus; const char* locale; } cases[] = {
+      {nullptr,        nullptr},
+      {nullptr,        "C.UTF-8"},
+      {no_bus.c_str(), nullptr},
+  };
+  // clang-format on
+  const auto set = [](const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  };
+  const auto value = [](const char* name) -> std::optional<std::string> {
+    const char* set = std::getenv(name);
+    return set ? std::optional<std::string>(set) : std::nullopt;
+  };
+  const auto bus = value("DBUS_SESSION_BUS_ADDRESS"), locale = value("LC_ALL"),
+             runtime_before = value("XDG_RUNTIME_DIR");
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bus ? c.bus : "no bus named") + ", " +
+                 (c.locale ? c.locale : "no LC_ALL"));
+    set("DBUS_SESSION_BUS_ADDRESS", c.bus);
+    set("LC_ALL", c.locale);
+    const OpenedWindow window = open_window({1});
+    ASSERT_TRUE(window.backend) << window.error;
+    EXPECT_EQ(value("DBUS_SESSION_BUS_ADDRESS"),
+              c.bus ? std::optional<std::string>(c.bus) : std::nullopt);
+    EXPECT_EQ(value("LC_ALL"), c.locale ? std::optional<std::string>(c.locale) : std::nullopt);
+  }
+  set("DBUS_SESSION_BUS_ADDRESS", bus ? bus->c_str() : nullptr);
+  set("LC_ALL", locale ? locale->c_str() : nullptr);
+  set("XDG_RUNTIME_DIR", runtime_before ? runtime_before->c_str() : nullptr);
+}
+
 TEST(WindowWithoutDisplay, ReturnsTheReason) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";

@@ -1,8 +1,10 @@
 #include "console/platform/sdl/sdl_video.hpp"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,31 +26,40 @@ void add_reason(std::string& reasons, const std::string& reason) {
   reasons += (reasons.empty() ? "" : "; ") + reason;
 }
 
-// SDL's X11 start sets the locale from the environment to open an input method, and Xlib then
-// parses that locale's Compose table: half a megabyte of text for a UTF-8 locale, though the
-// window reads nothing but function keys. For the start the environment names the C locale,
-// whose table is empty; it is put back as it was at once, while this is still the program's
-// only thread, so that the user's settings stay untouched and a started program inherits them.
-// The program's own locale is not changed: SDL puts back the one it found.
-class CLocaleForTheStart {
+// A variable of the environment set for SDL's start only, and put back as it was at once,
+// while this is still the program's only thread: the user's settings stay untouched and a
+// started program inherits them.
+class VariableForTheStart {
  public:
-  CLocaleForTheStart() {
-    if (const char* set = std::getenv(variable)) previous_ = set;
-    ::setenv(variable, "C", 1);
+  VariableForTheStart(const char* name, const char* value) : name_(name) {
+    if (const char* set = std::getenv(name)) previous_ = set;
+    ::setenv(name, value, 1);
   }
-  ~CLocaleForTheStart() {
+  ~VariableForTheStart() {
     if (previous_)
-      ::setenv(variable, previous_->c_str(), 1);
+      ::setenv(name_, previous_->c_str(), 1);
     else
-      ::unsetenv(variable);
+      ::unsetenv(name_);
   }
-  CLocaleForTheStart(const CLocaleForTheStart&) = delete;
-  CLocaleForTheStart& operator=(const CLocaleForTheStart&) = delete;
+  VariableForTheStart(const VariableForTheStart&) = delete;
+  VariableForTheStart& operator=(const VariableForTheStart&) = delete;
 
  private:
-  static constexpr const char* variable = "LC_ALL";
+  const char* name_;
   std::optional<std::string> previous_;
 };
+
+// Where no session bus is named and none stands in the runtime folder, D-Bus would start
+// one for the display (a child process, at every start) for SDL's input method, which a
+// window that reads function keys alone never uses.
+bool session_bus_would_be_launched() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return false;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat bus {};
+  return !runtime || ::stat((std::string(runtime) + "/bus").c_str(), &bus) != 0 ||
+         !S_ISSOCK(bus.st_mode);
+}
 
 }  // namespace
 
@@ -101,7 +112,19 @@ bool SdlVideo::start_on_a_screen(std::string& reasons) {
 }
 
 bool SdlVideo::init() {
-  const CLocaleForTheStart c_locale;
+  // SDL's X11 start sets the locale from the environment to open an input method, and Xlib
+  // then parses that locale's Compose table: half a megabyte of text for a UTF-8 locale,
+  // though the window reads nothing but function keys. For the start the environment names
+  // the C locale, whose table is empty. The program's own locale is not changed: SDL puts
+  // back the one it found.
+  const VariableForTheStart c_locale("LC_ALL", "C");
+  // An address of no transport: D-Bus refuses it at once, and SDL goes on without the bus.
+  // Only for X: another driver's libraries (the Wayland frame's) ask the bus for settings
+  // that do show.
+  std::optional<VariableForTheStart> no_session_bus;
+  const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && std::strcmp(driver, "x11") == 0 && session_bus_would_be_launched())
+    no_session_bus.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");
   started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return started_;
 }

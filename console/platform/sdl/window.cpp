@@ -23,6 +23,8 @@ namespace kuimaru::console {
 namespace {
 
 constexpr const char* caption = "杭丸体験版";
+// The opening's first screen comes within a millisecond or two of the window.
+constexpr double first_events_kept_ms = 50;
 
 class Window final : public WindowBase {
  public:
@@ -39,10 +41,11 @@ class Window final : public WindowBase {
     check_scale(options);
     video_.start();
     // The watcher wakes a wait wherever it stands, even one about to block when the signal came.
-    wake_on_end_signals([] {
+    wake_on_end_signals([this] {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
+      wake();
     });
     window_ = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                picture_width, picture_height,
@@ -50,6 +53,7 @@ class Window final : public WindowBase {
     if (!window_) throw std::runtime_error(SDL_GetError());
     set_window_icon(window_);
     id_ = SDL_GetWindowID(window_);
+    on_x11_ = x11_.take(window_);
     // What a window closed before this one left behind on its own connection is not this one's.
     take_lost_window();
     set_legacy_window_name(window_, caption);
@@ -60,16 +64,22 @@ class Window final : public WindowBase {
     frame_pending_ = !options.fullscreen;
     SDL_ShowWindow(window_);
     place_in_frame();
-    present_all();
+    opened_ms_ = now_ms();
   }
 
   void close() override {
     if (!window_) return;
+    x11_.release();
+    on_x11_ = false;
     destroy_without_waiting(window_);
     window_ = nullptr;
   }
 
   std::uint32_t id() const { return id_; }
+
+  // Ends the wait after an event is queued from another thread: on X the window waits on its
+  // connection, not on SDL's queue.
+  void wake() const { x11_.wake(); }
 
  private:
   bool is_open() const override { return window_ != nullptr; }
@@ -77,16 +87,37 @@ class Window final : public WindowBase {
   void present(PixelRect damage) override { present(damage, false); }
 
   void handle_events() override {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    // Until the first picture is in the window its events keep, for a few refreshes at most:
+    // SDL's handling of the first ones (the focus, the keymap, the exposure) asks the server a
+    // dozen times, which would come before the picture. A wait handles them at once.
+    if (!presented_ && now_ms() - opened_ms_ < first_events_kept_ms) return;
+    if (!on_x11_) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) handle(event);
+    } else if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_.events_come()) {
+      pump_and_handle();
+    }
     place_in_frame();
     if (take_lost_window()) close_requested();
   }
 
   // Blocks until an event arrives, the time is up or a signal breaks the wait.
   void wait_for_event(std::optional<int> timeout_ms) override {
+    if (!on_x11_) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout_ms.value_or(-1))) handle(event);
+      return;
+    }
+    // On X the connection is read only once it has something to read.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_.events_read() || x11_.wait(timeout_ms))
+      pump_and_handle();
+  }
+
+  void pump_and_handle() {
+    SDL_PumpEvents();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms.value_or(-1))) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      handle(event);
   }
 
   // The window manager's frame around the window, in the desktop's units.
@@ -225,8 +256,8 @@ class Window final : public WindowBase {
   void present(PixelRect damage, bool whole) {
     SDL_Surface* surface = drawable_surface();
     if (!surface) return;
-    // A window drawn at another scaling is drawn again whole.
-    if (fit_scaling(surface->w, surface->h)) {
+    // The first picture, and a window drawn at another scaling, are drawn whole.
+    if (fit_scaling(surface->w, surface->h) || !presented_) {
       damage = {0, 0, picture_width, picture_height};
       whole = true;
     }
@@ -238,11 +269,13 @@ class Window final : public WindowBase {
     copy_into(surface, area);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
+    presented_ = true;
     if (whole) {
       SDL_UpdateWindowSurface(window_);
     } else if (!area.empty()) {
       const SDL_Rect changed{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
-      SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+      if (!on_x11_ || !x11_.put(surface, changed))
+        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
     }
   }
 
@@ -309,6 +342,8 @@ class Window final : public WindowBase {
                       surface->format->format, target, surface->pitch);
   }
 
+  X11Connection x11_;  // the end signals wake its wait
+  bool on_x11_ = false;
   SdlVideo video_;
   SDL_Window* window_ = nullptr;
   Uint32 id_ = 0;
@@ -316,6 +351,8 @@ class Window final : public WindowBase {
   int placed_width_ = 0, placed_height_ = 0;  // in drawable pixels, at the scale it was placed at
   std::optional<int> chosen_scale_;           // on the command line
   bool frame_pending_ = false;                // until the window is placed counting its frame
+  bool presented_ = false;                    // a picture has been handed to the display
+  double opened_ms_ = 0;
   // The widened area in a surface of another pixel format, before its conversion.
   std::vector<Pixel> converted_;
 };
@@ -328,6 +365,10 @@ OpenedWindow open_window(const WindowOptions& options) {
 
 std::uint32_t sdl_window_id(const Backend& window) {
   return dynamic_cast<const Window&>(window).id();
+}
+
+void wake_sdl_window(const Backend& window) {
+  dynamic_cast<const Window&>(window).wake();
 }
 
 }  // namespace kuimaru::console

@@ -10,10 +10,11 @@
 namespace kuimaru::console {
 namespace {
 
-void queue(SDL_Event& event) {
+void queue(const Backend& window, SDL_Event& event) {
   event.common.timestamp = SDL_GetTicks();
   if (SDL_PushEvent(&event) < 0)
     throw std::runtime_error(std::string("cannot queue an event: ") + SDL_GetError());
+  wake_sdl_window(window);
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ void queue_function_key_down(const Backend& window, int key, bool repeat) {
   event.key.repeat = repeat ? 1 : 0;
   event.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + key - 1);
   event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
-  queue(event);
+  queue(window, event);
 }
 
 void queue_close_request(const Backend& window, CloseRequest request) {
@@ -40,7 +41,7 @@ void queue_close_request(const Backend& window, CloseRequest request) {
     event.window.windowID = sdl_window_id(window);
     event.window.event = SDL_WINDOWEVENT_CLOSE;
   }
-  queue(event);
+  queue(window, event);
 }
 
 }  // namespace kuimaru::console
