@@ -5,8 +5,10 @@
 // note their deadline: the page's entry returns it to the page's script, which calls the entry
 // again when the deadline has come, or at once for a press that ends the wait.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/backend.hpp"
@@ -34,8 +36,9 @@ class PageBackend final : public Backend {
   bool can_wait_for_input() const override { return true; }
   // Hands the page the screen's own 640 x 432 pixels, for whoever looks at them.
   void put_screen();
-  // From now on the page's canvas shows the screen sharply at `width` x `height` device
-  // pixels, as the desktop's filling fullscreen does (0 x 0: the screen's own pixels).
+  // The page's canvas has been made anew: from now on it shows the screen sharply at `width`
+  // x `height` device pixels, as the desktop's filling fullscreen does (0 x 0: the screen's
+  // own pixels). The whole screen goes into it again.
   void fit_sharply(int width, int height);
 
   // The deadline of the pause the flow has entered since the last call, if any.
@@ -46,13 +49,18 @@ class PageBackend final : public Backend {
   double real_ms() const;
 
  private:
+  // Puts `area` of the screen into the canvas.
+  void put(PixelRect area);
+
   double start_ms_;
   double pause_end_ms_ = 0;
   std::optional<double> deadline_;
-  std::vector<Pixel> screen_;               // the screen as last shown
-  std::optional<SharpScaling> sharp_;       // while the page fits the screen sharply
-  std::vector<Pixel> sharp_pixels_;         // its device pixels
-  std::vector<std::uint8_t> canvas_bytes_;  // a rectangle of pixels as a canvas takes it
+  std::vector<Pixel> screen_;          // the screen as last shown
+  std::optional<SharpScaling> sharp_;  // while the page fits the screen sharply
+  std::vector<Pixel> sharp_pixels_;    // its device pixels
+  // The whole canvas as it takes its pixels, row by row, where the page's script reads the
+  // damaged rectangle from: the screen's own pixels or the sharp fit's.
+  std::vector<std::uint32_t> canvas_;
 };
 
 }  // namespace kuimaru::console
