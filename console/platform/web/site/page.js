@@ -216,6 +216,8 @@ Module.kuimaruPage = (function () {
     // after the first picture, which the layout that focus needs would otherwise delay. The
     // service worker too comes only now, so that its files do not compete with the program's.
     if (document.activeElement !== canvas) canvas.focus();
+    // The note under the picture follows in the frame after the one that shows the picture.
+    requestAnimationFrame(() => setTimeout(() => document.getElementById('note').classList.remove('waiting')));
     if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
       navigator.serviceWorker.register('service-worker.js').catch(() => {});
     }
