@@ -45,7 +45,7 @@ double PageBackend::real_ms() const {
 }
 
 double PageBackend::now_ms() const {
-  return std::max(real_ms(), pause_end_ms_);
+  return std::max(call_ms_, pause_end_ms_);
 }
 
 void PageBackend::wait(std::optional<double> deadline_ms, std::deque<Input>&) {
@@ -64,6 +64,7 @@ void PageBackend::show(const Pixel* screen, PixelRect damage) {
                 screen_.data() + y * picture_width + area.x0);
     }
   }
+  shown_.include(area);
   put(area);
 }
 

@@ -144,22 +144,31 @@ Module.kuimaruPage = (function () {
 
   let timer = 0, frame = 0;
   function schedule(next) {
-    clearTimeout(timer);
-    cancelAnimationFrame(frame);
+    if (timer) clearTimeout(timer);
+    if (frame) cancelAnimationFrame(frame);
     timer = frame = 0;
     page.waiting = next === waitsForKey;
     if (next === ended) {
       page.ended = true;
     } else if (next !== waitsForKey) {
       // A pause that is over already still lets the page show the picture once.
-      if (next <= 0) frame = requestAnimationFrame(step);
-      else timer = setTimeout(step, next);
+      if (next <= 0) frame = requestAnimationFrame(onFrame);
+      else timer = setTimeout(onTimer, next);
     }
   }
   function step() {
     // Some browsers tell no one when they emulate another device-pixel ratio.
     if (page.fit && window.devicePixelRatio !== page.fit.ratio) fit();
     schedule(Module._kuimaru_page_step());
+  }
+  // A timer or frame that has come is no longer pending: only a press's step cancels one.
+  function onTimer() {
+    timer = 0;
+    step();
+  }
+  function onFrame() {
+    frame = 0;
+    step();
   }
   let started = false;
   function press(key) {
