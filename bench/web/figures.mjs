@@ -84,8 +84,8 @@ async function pressLatency(page, press) {
   await page.evaluate(() => {
     window.benchPress = { event: null, picture: null };
     if (window.benchPut) return;
-    window.benchPut = window.kuimaruPage.putDevicePixels;
-    window.kuimaruPage.putDevicePixels = (...args) => {
+    window.benchPut = window.kuimaruPage.putCanvas;
+    window.kuimaruPage.putCanvas = (...args) => {
       if (window.benchPress.event !== null) window.benchPress.picture ??= performance.now();
       window.benchPut(...args);
     };

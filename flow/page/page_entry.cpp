@@ -81,19 +81,26 @@ struct Page {
     return false;
   }
 
-  // Hands the page what changed in the text rows and the trace. A row's text is made again
-  // only where one of its cells changed, so that a pause in the twinkle costs next to nothing.
+  // Hands the page what changed in the text rows and the trace. The text changes only where
+  // the screen was shown anew, so only the cells there are looked at, and a row's text is made
+  // again only where one of them changed: a pause in the twinkle costs next to nothing.
   void hand_over() {
-    for (int row = 0; row < console::text_rows; ++row) {
-      auto& shown = rows[static_cast<std::size_t>(row)];
-      bool changed = false;
-      for (int column = 0; column < console::text_columns; ++column) {
-        const console::Cell& cell = console.text().cell(column, row);
-        auto& kept = shown[static_cast<std::size_t>(column)];
-        changed = changed || kept.glyph != cell.glyph || kept.part != cell.part;
-        kept = {cell.glyph, cell.part};
+    const console::PixelRect shown = backend.take_shown();
+    if (!shown.empty()) {
+      const int first_column = shown.x0 / console::cell_width;
+      const int last_column = (shown.x1 - 1) / console::cell_width;
+      for (int row = shown.y0 / console::cell_height; row <= (shown.y1 - 1) / console::cell_height;
+           ++row) {
+        auto& kept = rows[static_cast<std::size_t>(row)];
+        bool changed = false;
+        for (int column = first_column; column <= last_column; ++column) {
+          const console::Cell& cell = console.text().cell(column, row);
+          auto& shown_cell = kept[static_cast<std::size_t>(column)];
+          changed = changed || shown_cell.glyph != cell.glyph || shown_cell.part != cell.part;
+          shown_cell = {cell.glyph, cell.part};
+        }
+        if (changed) kuimaru_page_text_row(row, console.text().row_text(row).c_str());
       }
-      if (changed) kuimaru_page_text_row(row, console.text().row_text(row).c_str());
     }
     trace.flush();
     if (const std::string lines = trace_text.str(); !lines.empty()) {
@@ -131,6 +138,7 @@ EMSCRIPTEN_KEEPALIVE void kuimaru_page_start(double pause_unit_ms, int traced) {
 // Runs the flow on; returns the milliseconds until the next call, -1 when it waits for a key,
 // -2 when it has ended.
 EMSCRIPTEN_KEEPALIVE double kuimaru_page_step() {
+  page->backend.call_begins();
   double next = ended;
   try {
     next = page->step();

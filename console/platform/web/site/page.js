@@ -25,11 +25,11 @@ Module.kuimaruPage = (function () {
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
-  // The screen itself, 640 x 432, put there by the program when asked (screenPixels).
-  const screen = document.createElement('canvas');
-  screen.width = width;
-  screen.height = height;
-  const screenContext = screen.getContext('2d');
+  // The canvas's pixels where the program keeps them, as an image: made again when they move
+  // or the program's memory grows.
+  let canvasImage = null;
+  // The screen's own pixels as the program last handed them over.
+  let screenPixels = null;
 
   const captions = document.getElementById('captions');
   const rowElements = [];
@@ -41,20 +41,25 @@ Module.kuimaruPage = (function () {
     // The screen's own pixels, 640 x 432, RGBA.
     screenPixels() {
       Module._kuimaru_page_put_screen();
-      return screenContext.getImageData(0, 0, width, height).data;
+      return screenPixels;
     },
+    putScreen(buffer, pointer, w, h) { screenPixels = new Uint8ClampedArray(buffer, pointer, w * h * 4).slice(); },
     trace: '',
     errors: '',
     waiting: false,  // the flow waits for a key
     ended: false,
     fit: null,  // how the screen lies in the stage, in device pixels: factor, sharp, left, top, ...
     firstPictureMs: null,  // when the first picture reached the canvas
-    putPixels(buffer, pointer, x, y, w, h) {
-      screenContext.putImageData(new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h), x, y);
-    },
-    putDevicePixels(buffer, pointer, x, y, w, h) {
+    // Puts the rectangle (x, y, w, h) of the canvas's pixels, which lie row by row at
+    // `pointer`, into the canvas: only that rectangle is read.
+    putCanvas(buffer, pointer, canvasWidth, canvasHeight, x, y, w, h) {
+      if (!canvasImage || canvasImage.data.buffer !== buffer || canvasImage.data.byteOffset !== pointer ||
+          canvasImage.width !== canvasWidth || canvasImage.height !== canvasHeight) {
+        canvasImage = new ImageData(new Uint8ClampedArray(buffer, pointer, canvasWidth * canvasHeight * 4),
+                                    canvasWidth, canvasHeight);
+      }
+      context.putImageData(canvasImage, 0, 0, x, y, w, h);
       page.firstPictureMs ??= performance.now();
-      context.putImageData(new ImageData(new Uint8ClampedArray(buffer, pointer, w * h * 4), w, h), x, y);
     },
     textRow(row, text) { rowElements[row].textContent = text; },
     traceLines(lines) { page.trace += lines; },
@@ -89,14 +94,13 @@ Module.kuimaruPage = (function () {
     }
     // At a whole factor the canvas holds the screen's own pixels and the browser widens them,
     // pixelated, exactly; fitted sharply it holds the device pixels, which the program draws
-    // as the desktop's window draws its own. The program puts them there (putDevicePixels).
+    // as the desktop's window draws its own. The program puts them there (putCanvas).
     const canvasWidth = sharp ? shownWidth : width, canvasHeight = sharp ? shownHeight : height;
     if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
       canvas.width = canvasWidth;
       canvas.height = canvasHeight;
     }
     canvas.style.imageRendering = sharp ? 'auto' : 'pixelated';
-    if (started) Module._kuimaru_page_fit_sharply(sharp ? canvasWidth : 0, sharp ? canvasHeight : 0);
     const place = (area, shown) => Math.max(0, Math.floor((area - shown) / 2 / ratio / grain) * grain);
     const left = place(areaWidth, shownWidth), top = place(areaHeight, shownHeight);
     canvas.style.width = shownWidth / ratio + 'px';
@@ -105,6 +109,19 @@ Module.kuimaruPage = (function () {
     canvas.style.top = top + 'px';
     page.fit = { factor, sharp, left: Math.round(left * ratio), top: Math.round(top * ratio),
                  width: shownWidth, height: shownHeight, ratio };
+    drawAsFitted();
+  }
+
+  // The program draws the whole canvas again when it was made anew: for the screen's own
+  // pixels (0 x 0) or a sharp fit's device pixels of another size. A new size clears it.
+  let drawnWidth = 0, drawnHeight = 0;
+  function drawAsFitted() {
+    const sharp = page.fit !== null && page.fit.sharp;
+    const w = sharp ? canvas.width : 0, h = sharp ? canvas.height : 0;
+    if (!started || (w === drawnWidth && h === drawnHeight)) return;
+    drawnWidth = w;
+    drawnHeight = h;
+    Module._kuimaru_page_fit_sharply(w, h);
   }
 
   // The stage's size in device pixels changes with the window, the zoom and the screen's
@@ -113,33 +130,45 @@ Module.kuimaruPage = (function () {
     const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
     query.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
   }
+  // Either way the first fit comes with the page's first layout, which nothing here asks for
+  // sooner: the program's first picture goes into the canvas without waiting for it.
   function watchStage() {
     try {
       new ResizeObserver(fit).observe(stage, { box: 'device-pixel-content-box' });
     } catch {
       window.addEventListener('resize', fit);
       watchRatio();
+      requestAnimationFrame(fit);
     }
   }
 
   let timer = 0, frame = 0;
   function schedule(next) {
-    clearTimeout(timer);
-    cancelAnimationFrame(frame);
+    if (timer) clearTimeout(timer);
+    if (frame) cancelAnimationFrame(frame);
     timer = frame = 0;
     page.waiting = next === waitsForKey;
     if (next === ended) {
       page.ended = true;
     } else if (next !== waitsForKey) {
       // A pause that is over already still lets the page show the picture once.
-      if (next <= 0) frame = requestAnimationFrame(step);
-      else timer = setTimeout(step, next);
+      if (next <= 0) frame = requestAnimationFrame(onFrame);
+      else timer = setTimeout(onTimer, next);
     }
   }
   function step() {
     // Some browsers tell no one when they emulate another device-pixel ratio.
-    if (window.devicePixelRatio !== page.fit.ratio) fit();
+    if (page.fit && window.devicePixelRatio !== page.fit.ratio) fit();
     schedule(Module._kuimaru_page_step());
+  }
+  // A timer or frame that has come is no longer pending: only a press's step cancels one.
+  function onTimer() {
+    timer = 0;
+    step();
+  }
+  function onFrame() {
+    frame = 0;
+    step();
   }
   let started = false;
   function press(key) {
@@ -175,13 +204,7 @@ Module.kuimaruPage = (function () {
     if (document.fullscreenElement) document.exitFullscreen();
     else stage.requestFullscreen().then(() => canvas.focus(), () => {});
   });
-  // Once the program's download has begun (below, in emscripten's part): the page's first
-  // layout, which the fit waits for, then goes on beside it.
-  queueMicrotask(() => {
-    watchStage();
-    fit();
-    canvas.focus();
-  });
+  watchStage();
 
   // The program compiled while the page was read (index.html begins it), where it was.
   if (window.kuimaruProgram) {
@@ -196,13 +219,18 @@ Module.kuimaruPage = (function () {
   Module.onRuntimeInitialized = () => {
     Module._kuimaru_page_start(pauseUnitMs, traced ? 1 : 0);
     started = true;
-    fit();
+    drawAsFitted();
     step();
+    // The canvas has the focus (autofocus); where a browser did not give it, it gets it now,
+    // after the first picture, which the layout that focus needs would otherwise delay. The
+    // service worker too comes only now, so that its files do not compete with the program's.
+    if (document.activeElement !== canvas) canvas.focus();
+    // The note under the picture follows in the frame after the one that shows the picture.
+    requestAnimationFrame(() => setTimeout(() => document.getElementById('note').classList.remove('waiting')));
+    if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    }
   };
-
-  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-    navigator.serviceWorker.register('service-worker.js').catch(() => {});
-  }
   window.kuimaruPage = page;
   return page;
 })();
