@@ -1,7 +1,8 @@
 // The README's screens in docs/images are what the program draws: tools/make-screenshots makes
 // them again, and every picture, each frame of the animations with its time included, has the
-// pixels of the one in the tree. On a difference the test keeps its folder, with the picture
-// made and a picture of the difference, and names them.
+// pixels of the one in the tree, and its bytes too, so that making them again leaves the tree
+// clean. On a difference the test keeps its folder, with the picture made and a picture of the
+// difference, and names them.
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,9 @@ TEST(Screenshots, TheReadmesPicturesAreWhatTheProgramDraws) {
     } else {
       problems.push_back(name + " is neither a PNG nor a GIF");
     }
+    if (bytes_of(images / name) != bytes_of(made / name))
+      problems.push_back(name + " is made in other bytes than docs/images holds: " +
+                         "tools/make-screenshots would change the tree");
   }
   for (const auto& problem : problems) ADD_FAILURE() << problem;
   if (problems.empty()) fs::remove_all(folder);
