@@ -148,6 +148,7 @@ TEST(EntrySequence, ClosingEntriesFlashTheirRowThenCloseAndHalt) {
     EXPECT_EQ(lines.back(), "state Halted");
     EXPECT_EQ(lines[lines.size() - 2], "stop");
     EXPECT_TRUE(run.console().state().halted);
+    std::filesystem::remove_all(shot.parent_path());
   }
 }
 

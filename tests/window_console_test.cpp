@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -330,6 +331,7 @@ TEST_F(WindowConsole, TheStartLeavesTheEnvironmentAsItWas) {
   set("DBUS_SESSION_BUS_ADDRESS", bus ? bus->c_str() : nullptr);
   set("LC_ALL", locale ? locale->c_str() : nullptr);
   set("XDG_RUNTIME_DIR", runtime_before ? runtime_before->c_str() : nullptr);
+  std::filesystem::remove_all(runtime);
 }
 
 TEST(WindowWithoutDisplay, ReturnsTheReason) {

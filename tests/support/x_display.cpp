@@ -557,7 +557,8 @@ XServer::XServer(int width, int height, WindowManager manager) {
 // sets the work area early in its start; a window mapped before the start is over may never be
 // mapped, so the tests wait for the command openbox runs once it has started.
 void XServer::start_openbox() {
-  const std::filesystem::path home = fresh_folder("openbox-home");
+  window_manager_home_ = fresh_folder("openbox-home");
+  const std::filesystem::path& home = window_manager_home_;
   const std::filesystem::path started = home / "started";
   window_manager_ = std::make_unique<Process>(
       std::vector<std::string>{"env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string(),
@@ -574,6 +575,9 @@ void XServer::start_openbox() {
 
 XServer::~XServer() {
   window_manager_.reset();
+  std::error_code ignored;
+  if (failure_.empty() && !window_manager_home_.empty())
+    std::filesystem::remove_all(window_manager_home_, ignored);
   if (server_) {
     // Asked to end, the server removes its lock and socket; killed, it would leave them.
     server_->signal(SIGTERM);

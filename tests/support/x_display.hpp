@@ -133,7 +133,8 @@ class XServer {
 
   std::optional<std::string> saved_display_;
   std::unique_ptr<Process> server_;
-  std::unique_ptr<Process> window_manager_;  // stopped before the server
+  std::unique_ptr<Process> window_manager_;    // stopped before the server
+  std::filesystem::path window_manager_home_;  // kept when the window manager did not start
   std::string failure_;
 };
 
