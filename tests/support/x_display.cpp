@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
@@ -330,6 +331,25 @@ std::string click(const std::string& window, int x, int y) {
   return {};
 }
 
+namespace {
+
+// Sends the message `type` about `window` to `to`, with `words` as its data, and waits for the
+// server to have taken it; what went wrong, or empty.
+std::string send_client_message(Display* display, ::Window to, ::Window window, Atom type,
+                                std::initializer_list<long> words, long mask) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  std::copy(words.begin(), words.end(), event.xclient.data.l);
+  XSendEvent(display, to, False, mask, &event);
+  XSync(display, False);
+  return x_error == 0 ? "" : "the X server refused the message: error " + std::to_string(x_error);
+}
+
+}  // namespace
+
 std::string close_window(const std::string& window) {
   if (window.empty()) return "there is no window to close";
   Display* display = XOpenDisplay(nullptr);
@@ -349,17 +369,8 @@ std::string close_window(const std::string& window) {
   }
   std::string failure;
   if (takes_part) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = id;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(delete_window);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, id, False, NoEventMask, &event);
-    XSync(display, False);
-    if (x_error != 0)
-      failure = "the X server refused the message: error " + std::to_string(x_error);
+    failure = send_client_message(display, id, id, protocols,
+                                  {static_cast<long>(delete_window), CurrentTime}, NoEventMask);
   } else {
     failure = "the window " + window + " does not take WM_DELETE_WINDOW among its WM_PROTOCOLS";
   }
@@ -420,26 +431,18 @@ std::string maximize_window(const std::string& window) {
   if (!display) return "Xlib cannot open the display";
   const auto previous = XSetErrorHandler(note_x_error);
   x_error = 0;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = std::stoul(window);
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
   constexpr long add = 1;
   constexpr long from_an_application = 1;
-  event.xclient.data.l[0] = add;
-  event.xclient.data.l[1] =
-      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] =
-      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = from_an_application;
-  XSendEvent(display, DefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display, False);
-  const int error = x_error;
+  std::string failure = send_client_message(
+      display, DefaultRootWindow(display), std::stoul(window),
+      XInternAtom(display, "_NET_WM_STATE", False),
+      {add, static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+       static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)),
+       from_an_application},
+      SubstructureRedirectMask | SubstructureNotifyMask);
   XSetErrorHandler(previous);
   XCloseDisplay(display);
-  return error == 0 ? "" : "the X server refused the message: error " + std::to_string(error);
+  return failure;
 }
 
 std::string resize_window(const std::string& window, int width, int height) {
